@@ -1,0 +1,55 @@
+# The native build: the pure core, its tests, fuzzer and benchmark, and the two cross builds.
+include(ExternalProject)
+
+option(TARNIS_SANITIZE "Build the native core and its tests with ASan and UBSan" ON)
+option(TARNIS_CROSS "Build the Windows programs (plug-in, host simulator, deployer)" ON)
+
+if(TARNIS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+add_subdirectory(plugin/export)
+add_subdirectory(tests/native)
+add_subdirectory(fuzz)
+add_subdirectory(bench)
+
+if(TARNIS_CROSS)
+  set(TARNIS_CACHE "$ENV{TARNIS_CACHE}")
+  if(NOT TARNIS_CACHE)
+    set(TARNIS_CACHE /var/cache/tarnis)
+  endif()
+  set(win64_dir ${CMAKE_BINARY_DIR}/win64)
+  ExternalProject_Add(win64
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${win64_dir}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release
+               -DTARNIS_CACHE=${TARNIS_CACHE}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+  set(ctest_includes "subdirs(\"${win64_dir}\")\n")
+
+  set(qt_prefix ${TARNIS_CACHE}/qt-5.15.8-i686-w64-mingw32-static-v1)
+  if(EXISTS ${qt_prefix}/lib/cmake/Qt5/Qt5Config.cmake)
+    set(win32_dir ${CMAKE_BINARY_DIR}/win32)
+    ExternalProject_Add(win32
+      DEPENDS win64
+      SOURCE_DIR ${CMAKE_SOURCE_DIR}
+      BINARY_DIR ${win32_dir}
+      CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64-i686.cmake
+                 -DCMAKE_BUILD_TYPE=Release
+                 -DCMAKE_PREFIX_PATH=${qt_prefix}
+                 -DTARNIS_PLUGIN_BUILDS=${win64_dir}/plugin
+                 -DTARNIS_CACHE=${TARNIS_CACHE}
+      BUILD_ALWAYS ON
+      INSTALL_COMMAND "")
+    string(APPEND ctest_includes "subdirs(\"${win32_dir}\")\n")
+  else()
+    message(WARNING "No static Qt in ${qt_prefix}: the deployer is not built (run scripts/setup.sh)")
+  endif()
+
+  # ctest in this tree also runs every test of the cross builds.
+  file(WRITE ${CMAKE_BINARY_DIR}/cross-tests.cmake "${ctest_includes}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/cross-tests.cmake)
+endif()

@@ -1,0 +1,6 @@
+# The 32-bit Windows build: the deployer with its compiled-in plug-in builds, and its tests.
+set(TARNIS_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${TARNIS_WINEPREFIX})
+
+add_subdirectory(deployer)
+add_subdirectory(tests/deployer)
