@@ -1,0 +1,186 @@
+// The host simulator: a stand-in for the host application that loads the plug-in module and drives
+// it through PluginMain, menu messages, panel callbacks and real window messages, serving every
+// suite table of plugin/host/ai_host.h for one release year.
+//
+// One Host at a time, on one thread: the suite tables are plain C function pointers, so their
+// functions find the Host through one current-Host pointer set by the constructor.
+//
+// Semantics the host decides (the plug-in relies on none of them beyond what is written here):
+//  - New art (shapes, point text) goes on top of the current layer and is not selected; a current
+//    layer that is locked or hidden refuses new art (kAIBadParameterErr).
+//  - SelectArtOnLayer selects the layer's top-level art only when the layer is editable and
+//    visible; otherwise it selects nothing and answers 0. GetSelectedArt lists selected top-level
+//    art in paint order: bottom layer first, within a layer bottom object first.
+//  - InsertLayer makes a new layer titled "Layer n", editable, printable and visible; it does not
+//    become current.
+//  - The "compoundPath" command joins the selected paths of the current layer into one compound
+//    path, put where the topmost of them was, painted with the bottom one's style, and selected.
+//  - NewPointText puts the text on top of the current layer, or of the layer whose group art is
+//    given as prep; paintOrder and orientation are not looked at.
+//  - The panel visibility callback runs whenever the panel's shown state changes: through
+//    Panel Show as well as through the host's own close.
+//  - A panel button can be pressed only while its panel is shown.
+//  - "adobe_saveDocumentAs" always writes a PDF (whatever the name's extension), and the PDF holds
+//    what the sheet prints: the visible and printable layers only. The SVG picture shows the same.
+//  - A save dialog that opens with no scripted answer is cancelled and counted as a fault; so is
+//  any
+//    other modal dialog box (a message box), which is closed.
+#ifndef TARNIS_HOSTSIM_HOST_H
+#define TARNIS_HOSTSIM_HOST_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ai_host.h"
+#include "document.h"
+
+// The window handle type as <windows.h> declares it, without including it here.
+struct HWND__;
+typedef HWND__* HWND;
+
+namespace hostsim {
+
+// The answer of PlayActionEvent when the document cannot be written (folder missing, file locked).
+constexpr AIErr kFileWriteErr = AI_FOURCC('!', 'F', 'I', 'L');
+
+struct SuiteUse {
+    int acquires = 0;
+    int releases = 0;
+};
+
+// What the plug-in did that a correct plug-in never does. A run is clean when faults() is empty
+// after the plug-in has shut down.
+struct Counters {
+    std::map<std::string, SuiteUse> suites;       // by suite name
+    std::vector<std::string> unimplementedCalls;  // "AI Layer Suite v13 [20]"
+    std::vector<std::string> unacquiredCalls;     // "AI Layer Suite CountLayers"
+    std::vector<std::string> badCalls;  // unknown handles, released-too-often suites, dialogs
+    // Host objects the plug-in made and has not given back yet.
+    int liveStrings = 0, liveArrays = 0, liveTextRanges = 0, liveParameterBlocks = 0,
+        openContexts = 0;
+
+    // Every fault, one per line; empty when clean. Unbalanced acquires and releases and live
+    // objects count too, so ask at the end of a run.
+    std::string faults() const;
+};
+
+struct Notifier {
+    std::string name, type;
+};
+
+struct MenuItem {
+    std::string name, group, text;
+    bool checked = false;
+};
+
+struct FlyoutItem {
+    uint32_t id = 0;
+    std::u16string text;
+    bool marked = false;
+};
+
+struct PanelInfo {
+    std::u16string id, title;
+    int16_t stateCount = 0;
+    AISize minSize{};
+    bool resizable = false;
+    bool shown = false;
+    void* userData = nullptr;
+    HWND window = nullptr;  // null after it was destroyed, or when the host gives none
+    AISize preferred{}, min{}, constrained{}, max{}, unconstrained{};
+    std::vector<FlyoutItem> flyoutItems;  // of the panel's flyout menu
+};
+
+class Host {
+public:
+    explicit Host(int year);  // serves exactly that release year's suite versions
+    ~Host();                  // unloads the module and destroys what is left of its panels
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    int year() const;
+
+    // --- The module --------------------------------------------------------------------------
+    // LoadLibrary, then checks the property list (resource "PIPL" 16000, language 2057) and the
+    // entry point it names. False, with the reason, when anything is missing or wrong.
+    bool load(const std::string& path, std::string* why = nullptr);
+    bool loaded() const;
+
+    // A plain SPMessageData message; the globals slot goes in and comes back.
+    AIErr send(const char* caller, const char* selector);
+    AIErr startup();   // "SP Interface" / "Startup"
+    AIErr shutdown();  // "SP Interface" / "Shutdown"
+    AIErr about();     // "SP Interface" / "About"
+    AIErr unload();    // "SP Access" / "Unload"
+    AIErr reload();    // "SP Access" / "Reload"
+    // "AI Notifier" / "AI Notify" with that notifier type (and the plug-in's notifier of that
+    // type as handle, when it registered one).
+    AIErr notify(const char* type);
+    // "AI Menu" / "AI Go" with the handle of the item of that name; an unknown name sends a handle
+    // the plug-in never made.
+    AIErr chooseMenuItem(const std::string& name);
+
+    void* globals() const;  // the globals slot the host keeps for the plug-in
+    const Counters& counters() const;
+    std::string faults() const { return counters().faults(); }
+    std::map<std::string, int> heldSuites() const;   // suites acquired more often than released
+    void failAcquire(const std::string& suiteName);  // test hook: acquiring it fails
+
+    // The basic suite and the plug-in reference, for tests that call suites themselves.
+    const SPBasicSuite* basicSuite() const;
+    SPPluginRef pluginRef() const;
+
+    // --- What the plug-in registered ---------------------------------------------------------
+    std::string pluginName() const;
+    std::vector<Notifier> notifiers() const;
+    std::vector<MenuItem> menuItems() const;
+    int accessReferences() const;
+
+    // --- Panels -------------------------------------------------------------------------------
+    std::vector<PanelInfo> panels() const;
+    int flyoutMenusAlive() const;
+    // The host's own close button: hides the panel, runs the visibility callback (false) and the
+    // closed-by-user callback.
+    void closePanelByUser(const std::u16string& panelId);
+    void chooseFlyoutItem(const std::u16string& panelId, uint32_t itemId);
+    void changePanelState(const std::u16string& panelId, int16_t state);
+    // Clicks the child "BUTTON" with that text for real (BM_CLICK, so WM_COMMAND reaches the
+    // panel window). False when there is no such button or the panel is hidden.
+    bool clickPanelButton(const std::u16string& panelId, const std::string& text);
+    // Test hook: false makes a host that gives panels no platform window. Set before start-up.
+    void setGivesPlatformWindow(bool gives);
+
+    // --- Modal save dialogs, answered through a CBT hook on this thread (needs a display) -----
+    // Queues the answer for the next save dialog: the text typed into its name box and Save, or
+    // nullopt for Cancel.
+    void answerSaveDialogWith(std::optional<std::string> fileName);
+    int pendingDialogAnswers() const;
+    std::optional<std::string> lastProposedFileName() const;  // the name box when it opened
+    std::optional<std::string> lastProposedFolder() const;    // the folder it opened in
+    int saveDialogsShown() const;
+
+    // --- The document -------------------------------------------------------------------------
+    Document& document();  // the open document; asserts hasDocument()
+    const Document& document() const;
+    void setDocument(Document document);
+    bool hasDocument() const;
+    void closeDocument();
+
+    class State;  // everything the suites see; private to the simulator
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The outputs of a run.
+std::string writeSheetSvg(const Document& document);
+// Writes the PDF of the document to a path (UTF-8); false when the file cannot be written.
+bool writeDocumentPdf(const Document& document, const std::string& path);
+
+}  // namespace hostsim
+
+#endif

@@ -1,0 +1,4 @@
+// hostsim.exe: not written yet.
+int main() {
+    return 0;
+}
