@@ -1,0 +1,20 @@
+// The cutting job: its text from the document, and the file that holds it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "job_settings.h"
+
+namespace tarnis {
+
+// The job text of the current document, or nothing when the document has no registration marks or
+// a coordinate cannot be written (not finite, or outside the plotter's 32-bit range).
+std::optional<std::string> buildJobText(const JobSettings& settings);
+
+// Writes the job text to `path`. The file appears whole or not at all: the text goes to a file
+// beside it, which then replaces `path`. Without a job text nothing is written and an existing
+// file at `path` is left as it was. Answers whether the file was written.
+bool writeJobFile(const std::string& path, const JobSettings& settings);
+
+}  // namespace tarnis

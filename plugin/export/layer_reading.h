@@ -1,0 +1,64 @@
+// Reading the document's tool layers, registration marks and job name through the host.
+#pragma once
+
+#include <string>
+
+#include "geometry.h"
+#include "host_calls.h"
+
+namespace tarnis {
+
+// Layer titles, as UTF-16.
+inline constexpr char16_t kCreaseLayerTitle[] = u"\u538B\u75D5\u5C42";  // 压痕层
+inline constexpr char16_t kCutLayerTitle[] = u"\u5207\u5272\u5C42";     // 切割层
+inline constexpr char16_t kMarkLayerTitle[] = u"\u6807\u8BB0\u5C42";    // 标记层
+inline constexpr char16_t kAssistLayerTitle[] = u"\u8F85\u52A9\u5C42";  // 辅助层
+inline constexpr char16_t kExtraLayerTitle[] = u"\u9644\u52A0\u5C42";   // 附加层
+inline constexpr char16_t kQrLayerPrefix[] = u"\u4E8C\u7EF4\u7801:";    // 二维码:
+
+// The cubic segments of every path on a tool layer, one list per path; the layer is created, empty,
+// when missing, and left editable, not printing and visible. Paths inside groups and compound
+// paths count as paths of their own; text and other art are skipped. An open path gives no segment
+// past its last anchor.
+bezier_list_list collectLayerBeziers(const std::u16string& title);
+
+// collectLayerBeziers, flattened.
+line_list_list layerLineLists(const std::u16string& title, double step, double tolerance);
+
+// The centres of the registration marks (y mirrored), top-left first, bottom-right last; empty
+// when the document has no mark layer.
+point_list collectMarkPoints();
+
+// The job number from the first QR layer's title; empty when no layer carries one.
+std::string findJobName();
+
+// Whether a layer title starts with the QR layer's prefix.
+bool isQrLayerTitle(const std::u16string& title);
+
+// The layer with that exact title, or null.
+AILayerHandle findLayer(const std::u16string& title);
+
+// The layer with that title, inserted above `relative` and titled when missing.
+AILayerHandle findOrInsertLayer(const std::u16string& title, AILayerHandle relative);
+
+// The three layer states, always set in this order.
+void setLayerStates(AILayerHandle layer, bool editable, bool printable);
+void setLayerStates(AILayerHandle layer, bool editable, bool printable, bool visible);
+
+// The selected art, freed when it goes out of scope.
+class SelectedArt {
+public:
+    SelectedArt();
+    ~SelectedArt();
+    SelectedArt(const SelectedArt&) = delete;
+    SelectedArt& operator=(const SelectedArt&) = delete;
+
+    const AIArtHandle* begin() const { return handles_ ? *handles_ : nullptr; }
+    const AIArtHandle* end() const { return begin() + count_; }
+
+private:
+    AIArtHandle** handles_ = nullptr;
+    int32_t count_ = 0;
+};
+
+}  // namespace tarnis

@@ -1,0 +1,97 @@
+#include "plugin.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app_context.h"
+
+namespace tarnis {
+
+namespace {
+
+bool equals(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+}  // namespace
+
+Plugin::Plugin(SPPluginRef pluginRef) : pluginRef_(pluginRef) { setName("Plugin"); }
+
+Plugin::~Plugin() = default;
+
+void Plugin::setName(const char* name) { std::snprintf(name_, sizeof name_, "%s", name); }
+
+AIErr Plugin::makeHolder() {
+    suiteHolder_.reset(new (std::nothrow) SuiteTableHolder);
+    if (!suiteHolder_) return kAIOutOfMemoryErr;
+    const AIErr code = suiteHolder_->result();
+    if (code != kAINoErr) {
+        suiteHolder_.reset();
+        return code;
+    }
+    setSuiteHolderCount(1);
+    return kAINoErr;
+}
+
+AIErr Plugin::startup(SPMessageData* message) {
+    AIErr code = makeHolder();
+    if (code != kAINoErr) return code;
+
+    code = gSuites.plugins->SetPluginName(message->self, name_);
+    if (code != kAINoErr) return code;
+
+    char notifierName[256];
+    std::snprintf(notifierName, sizeof notifierName, "%s App Started Notifier", name_);
+    code = gSuites.notifier->AddNotifier(message->self, notifierName,
+                                         kAIApplicationStartedNotifier, nullptr);
+    if (code != kAINoErr) return code;
+
+    // The lock: an access reference on ourselves that nothing gives back, so the host keeps the
+    // module loaded for the whole session.
+    SPAccessRef access = nullptr;
+    gSuites.access->AcquirePlugin(pluginRef_, &access);
+    return kAINoErr;
+}
+
+AIErr Plugin::postStartup() { return kAINoErr; }
+
+AIErr Plugin::shutdown(SPMessageData*) {
+    suiteHolder_.reset();
+    return kAINoErr;
+}
+
+AIErr Plugin::notify(AINotifierMessage*) { return kAIUnhandledMsgErr; }
+
+AIErr Plugin::goMenuItem(AIMenuMessage*) { return kAIUnhandledMsgErr; }
+
+AIErr Plugin::unload() {
+    suiteHolder_.reset();
+    return kAINoErr;
+}
+
+AIErr Plugin::reload() {
+    if (suiteHolder_) return kAINoErr;
+    return makeHolder();
+}
+
+AIErr Plugin::notification(const char* selector, AINotifierMessage* message) {
+    AppContext appContext(message->d.self);
+    AIErr result = kAINoErr;
+    if (equals(message->type, kAIApplicationStartedNotifier)) result = postStartup();
+    if ((result == kAINoErr || result == kAIUnhandledMsgErr) && equals(selector, kAINotifySelector))
+        result = notify(message);
+    return result;
+}
+
+AIErr Plugin::route(const char* caller, const char* selector, void* message) {
+    if (equals(caller, kSPAccessCaller) && equals(selector, kSPUnloadSelector)) return unload();
+    if (equals(caller, kSPInterfaceCaller) &&
+        (equals(selector, kSPAboutSelector) || equals(selector, kSPStartupSelector)))
+        return kAINoErr;
+    if (equals(caller, kAINotifierCaller))
+        return notification(selector, static_cast<AINotifierMessage*>(message));
+    if (equals(caller, kAIMenuCaller) && equals(selector, kAIGoMenuItemSelector))
+        return goMenuItem(static_cast<AIMenuMessage*>(message));
+    return kAIUnhandledMsgErr;
+}
+
+}  // namespace tarnis
