@@ -15,7 +15,6 @@ add_subdirectory(fuzz)
 add_subdirectory(bench)
 
 if(TARNIS_CROSS)
-  set(TARNIS_CACHE "$ENV{TARNIS_CACHE}")
   if(NOT TARNIS_CACHE)
     set(TARNIS_CACHE /var/cache/tarnis)
   endif()
@@ -41,6 +40,7 @@ if(TARNIS_CROSS)
                  -DCMAKE_BUILD_TYPE=Release
                  -DCMAKE_PREFIX_PATH=${qt_prefix}
                  -DTARNIS_PLUGIN_BUILDS=${win64_dir}/plugin
+                 -DTARNIS_HOSTSIM=${win64_dir}/hostsim/hostsim.exe
                  -DTARNIS_CACHE=${TARNIS_CACHE}
       BUILD_ALWAYS ON
       INSTALL_COMMAND "")
