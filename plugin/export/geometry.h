@@ -1,0 +1,76 @@
+// Pure geometry of the cutting job: cubic segments in, flattened polylines and sorted mark centres
+// out.
+//
+// Everything here works on values: no host call, no state. Lengths are in points (1/72 inch). The
+// job file's bytes depend on every floating-point operation below, so each formula is evaluated in
+// the order its comment states; both the native and the Windows build compile this file without FMA
+// contraction so that they round identically.
+#pragma once
+
+#include <vector>
+
+namespace tarnis {
+
+struct point {
+    double x = 0;
+    double y = 0;
+};
+
+// One cubic segment as the host's path calls return it: start anchor, the control point leaving it,
+// the control point entering the end anchor, end anchor.
+struct bezier {
+    point p0;
+    point p1;
+    point p2;
+    point p3;
+};
+
+struct line {
+    point start;
+    point end;
+};
+
+// One polyline; each line is expected to begin where the previous one ended (the job text writes
+// the first start point and then only end points), but nothing enforces it.
+using line_list = std::vector<line>;
+using line_list_list = std::vector<line_list>;
+using bezier_list = std::vector<bezier>;
+using bezier_list_list = std::vector<bezier_list>;
+using point_list = std::vector<point>;
+
+// v / 25.4 * 72: divide first, then multiply.
+double mmToPoints(double millimetres);
+
+// De Casteljau: three levels of a + (b - a) * t, x and y separately.
+point bezierPoint(const bezier& curve, double t);
+
+// Distance of m from the straight line through a and b. When a and b coincide there is no such
+// line: the result is then +infinity, so that it never passes a tolerance test.
+double chordDeviation(const point& m, const point& a, const point& b);
+
+// The parameter steps that flattenBezier accepts; any other step (NaN included) yields no lines.
+inline constexpr double kMinCurveStep = 0.01;
+inline constexpr double kMaxCurveStep = 0.1;
+
+// Flattens one cubic into lines by walking its parameter in steps of `step` and growing each chord
+// while its midpoint stays within `tolerance` points of it. A segment whose control points sit on
+// their anchors gives the single line p0 -> p3. Otherwise the last line always ends at
+// bezierPoint(curve, 1), and consecutive lines share their end and start points.
+line_list flattenBezier(const bezier& curve, double step, double tolerance);
+
+// One polyline per bezier_list, holding the lines of each of its beziers in order. Empty bezier
+// lists give empty polylines, which are kept so that the result lines up with the input.
+line_list_list flattenBezierLists(const bezier_list_list& curves, double step, double tolerance);
+
+// Stable sort of the registration mark centres (y already mirrored, growing down the page): by y,
+// then by x, exact comparisons. The first point is the top-left mark, the last the bottom-right.
+// A NaN coordinate sorts after every number, so a corrupt centre can never break the ordering.
+point_list sortMarkPoints(const point_list& marks);
+
+// Mirrors y: (sx, sy, ex, ey) -> (sx, -sy, ex, -ey).
+line_list_list flipLineLists(const line_list_list& lists);
+
+// Moves origin to (0, 0): every coordinate minus origin's.
+line_list_list shiftLineLists(const line_list_list& lists, const point& origin);
+
+}  // namespace tarnis
