@@ -1,0 +1,375 @@
+// The "M", "Q", "O" and "S" commands against host documents: marks and guide layers, job numbers
+// and the QR label, the document copy, and the save dialog around the job file.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "commands.h"
+#include "hosted_export.h"
+#include "job_numbering.h"
+
+namespace {
+
+using hostsim::Art;
+using hostsim::ArtKind;
+using hostsim::Layer;
+using hostsim::Point;
+using tarnis_test::HostedExport;
+
+const std::u16string kCrease = u"\u538B\u75D5\u5C42";
+const std::u16string kCut = u"\u5207\u5272\u5C42";
+const std::u16string kMarks = u"\u6807\u8BB0\u5C42";
+const std::u16string kAssist = u"\u8F85\u52A9\u5C42";
+const std::u16string kExtra = u"\u9644\u52A0\u5C42";
+const std::u16string kQrPrefix = u"\u4E8C\u7EF4\u7801:";
+
+const std::string kPublicDocuments = "C:\\Users\\Public\\Documents";
+const std::string kCommonFolder = kPublicDocuments + "\\TarnisCommonPlugin";
+const std::string kJobFolder = kCommonFolder + "\\QR Jobs";
+const std::string kCounterFile = kPublicDocuments + "\\MyPlugin.ini";
+const std::string kCopy = kCommonFolder + "\\ABDOPQR.pdf";
+const std::string kCopyAsSaved = kCommonFolder + "\\ABDOPQR.ai";
+
+double mm(double v) { return v / 25.4 * 72; }
+
+struct Box {
+    double left = INFINITY, top = -INFINITY, right = -INFINITY, bottom = INFINITY;
+    void add(Point p) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::max(top, p.y);
+        bottom = std::min(bottom, p.y);
+    }
+    Point centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+};
+
+Box anchorBox(const Art& art) {
+    Box box;
+    for (const auto& a : art.anchors) box.add(a.anchor);
+    return box;
+}
+
+void removeTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            const std::string path = folder + "\\" + name;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                removeTree(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+// Every test starts from a machine with the plug-in's folders and no counter file.
+class Commands : public HostedExport {
+protected:
+    void SetUp() override {
+        HostedExport::SetUp();
+        SetFileAttributesA(kCounterFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(kCounterFile.c_str());
+        removeTree(kCommonFolder);
+        CreateDirectoryA(kCommonFolder.c_str(), nullptr);
+        CreateDirectoryA(kJobFolder.c_str(), nullptr);
+    }
+    void TearDown() override {
+        SetFileAttributesA(kCounterFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(kCounterFile.c_str());
+        removeTree(kCommonFolder);
+        HostedExport::TearDown();
+    }
+    std::vector<std::u16string> qrLayerTitles() {
+        std::vector<std::u16string> titles;
+        for (const auto& each : document().layers)
+            if (each.title.rfind(kQrPrefix, 0) == 0) titles.push_back(each.title);
+        return titles;
+    }
+    std::string storedCounter() {
+        char text[64] = {};
+        GetPrivateProfileStringA("TARNISAIOP", "QRCODE", "<none>", text, sizeof text,
+                                 kCounterFile.c_str());
+        return text;
+    }
+};
+
+// --- "M" -------------------------------------------------------------------------------------
+
+TEST_F(Commands, MarksSitAtTheirCentresOnAnA4Page) {
+    tarnis::drawMarksAndGuides(*settings);
+    const Layer& marks = layer(kMarks);
+    ASSERT_EQ(marks.art.size(), 4u);
+    const Point expected[] = {{25.51, -25.51}, {569.76, -25.51}, {25.51, -816.38},
+                              {569.76, -816.38}};
+    for (size_t i = 0; i < 4; ++i) {
+        const Box box = anchorBox(marks.art[i]);
+        EXPECT_NEAR(box.centre().x, expected[i].x, 0.005) << "mark " << i;
+        EXPECT_NEAR(box.centre().y, expected[i].y, 0.005) << "mark " << i;
+        EXPECT_NEAR(box.right - box.left, 14.17, 0.005) << "mark " << i;
+        EXPECT_TRUE(marks.art[i].closed);
+        EXPECT_TRUE(marks.art[i].style.fill);
+        EXPECT_FALSE(marks.art[i].style.stroke);
+        EXPECT_EQ(marks.art[i].style.fillColor.black, 100);
+    }
+}
+
+TEST_F(Commands, TicksStandJustBelowAndAboveTheTopLeftMark) {
+    tarnis::drawMarksAndGuides(*settings);
+    const Layer& extra = layer(kExtra);
+    ASSERT_EQ(extra.art.size(), 2u);
+    const double c = -mm(9), gap = mm(2.5) + mm(0.5);
+    const double ys[] = {c - gap, c + gap};
+    for (size_t i = 0; i < 2; ++i) {
+        const auto& anchors = extra.art[i].anchors;
+        ASSERT_EQ(anchors.size(), 2u);
+        EXPECT_NEAR(anchors[0].anchor.x, mm(9) - mm(0.5), 1e-9);
+        EXPECT_NEAR(anchors[1].anchor.x, mm(9) + mm(0.5), 1e-9);
+        EXPECT_NEAR(anchors[0].anchor.y, ys[i], 1e-9) << "tick " << i;
+        EXPECT_NEAR(anchors[1].anchor.y, ys[i], 1e-9) << "tick " << i;
+        EXPECT_NEAR(extra.art[i].style.strokeWidth, mm(0.5), 1e-12);
+    }
+}
+
+TEST_F(Commands, TheGuideFrameIsOneCompoundPathOfTwentyLinesOnceAroundTheSheet) {
+    tarnis::drawMarksAndGuides(*settings);
+    const Layer& assist = layer(kAssist);
+    ASSERT_EQ(assist.art.size(), 1u);
+    const Art& frame = assist.art[0];
+    EXPECT_EQ(frame.kind, ArtKind::compoundPath);
+    ASSERT_EQ(frame.children.size(), 20u);
+
+    const double W = 595.28, H = 841.89, e = mm(2.5), notch = mm(2.5) + mm(0.5);
+    EXPECT_EQ(frame.children[0].anchors[0].anchor, (Point{e, -e}));
+    EXPECT_NEAR(frame.children[0].anchors[1].anchor.x, W - e, 1e-9);
+    EXPECT_NEAR(frame.children[10].anchors[0].anchor.y, -H + e, 1e-9);  // the bottom edge
+    EXPECT_NEAR(frame.children[3].anchors[0].anchor.x, W - mm(9) - notch, 1e-9);
+    EXPECT_NEAR(frame.children[17].anchors[0].anchor.x, mm(9) + notch, 1e-9);
+    for (size_t i = 0; i < 20; ++i) {
+        const Art& line = frame.children[i];
+        const Art& next = frame.children[(i + 1) % 20];
+        ASSERT_EQ(line.anchors.size(), 2u);
+        EXPECT_EQ(line.anchors[1].anchor, next.anchors[0].anchor) << "line " << i + 1;
+        EXPECT_NEAR(line.style.strokeWidth, mm(0.25), 1e-12);
+        EXPECT_EQ(line.style.strokeColor.magenta, 50);
+    }
+}
+
+TEST_F(Commands, MarksLeaveEachLayerInItsStateAndTheCurrentLayerRestored) {
+    tarnis::drawMarksAndGuides(*settings);
+    struct Expected {
+        std::u16string title;
+        bool editable, printable;
+    };
+    const Expected layers[] = {{kExtra, false, true}, {kAssist, false, false},
+                               {kMarks, false, true}, {kCut, true, false},
+                               {kCrease, true, false}};
+    for (const auto& each : layers) {
+        const Layer& found = layer(each.title);
+        EXPECT_EQ(found.editable, each.editable) << hostsim::utf8FromUtf16(each.title);
+        EXPECT_EQ(found.printable, each.printable) << hostsim::utf8FromUtf16(each.title);
+    }
+    EXPECT_TRUE(layer(kCut).visible);
+    EXPECT_TRUE(layer(kCrease).visible);
+    EXPECT_EQ(document().layers[document().currentLayer].title, u"Layer 1");
+}
+
+TEST_F(Commands, PressingMarksTwiceReplacesAndKeepsTheCutLayersPaths) {
+    document().layers.push_back(hostsim::makeLayer(kCut, {tarnis_test::square(100, -100, 50)}));
+    tarnis::drawMarksAndGuides(*settings);
+    tarnis::drawMarksAndGuides(*settings);
+    for (const auto& title : {kMarks, kExtra, kAssist, kCut, kCrease})
+        EXPECT_EQ(layerCount(title), 1) << hostsim::utf8FromUtf16(title);
+    EXPECT_EQ(layer(kMarks).art.size(), 4u);
+    EXPECT_EQ(layer(kExtra).art.size(), 2u);
+    EXPECT_EQ(layer(kAssist).art.size(), 1u);
+    EXPECT_EQ(layer(kCut).art.size(), 1u);
+}
+
+TEST_F(Commands, MarksFollowThePageSize) {
+    document().width = 300;
+    document().height = 200;
+    tarnis::drawMarksAndGuides(*settings);
+    const Box bottomRight = anchorBox(layer(kMarks).art[3]);
+    EXPECT_NEAR(bottomRight.centre().x, 300 - mm(9), 1e-9);
+    EXPECT_NEAR(bottomRight.centre().y, -200 + mm(9), 1e-9);
+}
+
+// --- "Q" -------------------------------------------------------------------------------------
+
+TEST_F(Commands, TheFirstJobNumberOnAFreshMachineIs50000001AndTheNextOneFollows) {
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
+    EXPECT_EQ(storedCounter(), "50000001");
+    EXPECT_EQ(qrLayerTitles(), std::vector<std::u16string>{kQrPrefix + u"50000001"});
+
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
+    EXPECT_EQ(storedCounter(), "50000002");
+    EXPECT_EQ(qrLayerTitles(), std::vector<std::u16string>{kQrPrefix + u"50000002"});
+}
+
+TEST_F(Commands, TheSymbolIsExactlyTenMillimetresBesideTheTopLeftMarkWithTheNumberUnderIt) {
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
+    const Layer& qr = layer(kQrPrefix + u"50000001");
+    Box symbol;
+    const Art* text = nullptr;
+    for (const Art& art : qr.art) {
+        if (art.kind == ArtKind::pointText) {
+            text = &art;
+            continue;
+        }
+        EXPECT_EQ(art.anchors.size(), 4u);
+        EXPECT_TRUE(art.style.fill && !art.style.stroke);
+        for (const auto& a : art.anchors) symbol.add(a.anchor);
+    }
+    const double x0 = mm(9) + mm(5) / 2 + mm(0.5), y0 = -mm(9) + mm(10) / 2;
+    EXPECT_NEAR(symbol.left, x0, 1e-9);
+    EXPECT_NEAR(symbol.top, y0, 1e-9);
+    EXPECT_NEAR(symbol.right - symbol.left, mm(10), 1e-9);
+    EXPECT_NEAR(symbol.top - symbol.bottom, mm(10), 1e-9);
+
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text, u"50000001");
+    EXPECT_NEAR(text->textAnchor.x, x0 - mm(3), 1e-9);
+    EXPECT_NEAR(text->textAnchor.y, y0 - mm(10) - mm(3), 1e-9);
+
+    EXPECT_FALSE(qr.editable);
+    EXPECT_TRUE(qr.printable);
+    EXPECT_EQ(document().layers[document().currentLayer].title, qr.title);
+}
+
+TEST_F(Commands, OnlyTheFirstOfTwoQrLayersIsReplaced) {
+    document().layers.insert(document().layers.begin(),
+                             {hostsim::makeLayer(kQrPrefix + u"1"), hostsim::makeLayer(kQrPrefix + u"2")});
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
+    const auto titles = qrLayerTitles();
+    EXPECT_EQ(titles.size(), 2u);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), kQrPrefix + u"1"), 0);
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), kQrPrefix + u"2"), 1);
+}
+
+// A counter that cannot give a 9-digit successor, or does not read as a number, issues nothing.
+class BadCounter : public Commands, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BadCounter, IssuesNoNumberDrawsNothingAndLeavesTheFileAsItWas) {
+    WritePrivateProfileStringA("TARNISAIOP", "QRCODE", GetParam(), kCounterFile.c_str());
+    const std::string before = tarnis_test::readFile(kCounterFile);
+    EXPECT_EQ(tarnis::drawQrLabel(*settings), -1);
+    EXPECT_TRUE(qrLayerTitles().empty());
+    EXPECT_EQ(tarnis_test::readFile(kCounterFile), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadCounter,
+                         ::testing::Values("999999999", "1000000000", "99999999999999999999",
+                                           "abc", "12x", "-5", "1.5"));
+
+TEST_F(Commands, ACounterThatCannotBeWrittenBackIssuesNoNumber) {
+    WritePrivateProfileStringA("TARNISAIOP", "QRCODE", "50000100", kCounterFile.c_str());
+    SetFileAttributesA(kCounterFile.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(tarnis::drawQrLabel(*settings), -1);
+    EXPECT_TRUE(qrLayerTitles().empty());
+    EXPECT_EQ(storedCounter(), "50000100");
+}
+
+TEST_F(Commands, TheLastNineDigitNumberIsStillIssued) {
+    WritePrivateProfileStringA("TARNISAIOP", "QRCODE", "999999998", kCounterFile.c_str());
+    EXPECT_EQ(tarnis::drawQrLabel(*settings), 0);
+    EXPECT_EQ(qrLayerTitles(), std::vector<std::u16string>{kQrPrefix + u"999999999"});
+}
+
+// --- "O" -------------------------------------------------------------------------------------
+
+TEST_F(Commands, TheDocumentCopyIsReplacedByTheNewerOneAndNoSavedNameStays) {
+    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    const std::string first = tarnis_test::readFile(kCopy);
+    EXPECT_EQ(first.substr(0, 5), "%PDF-");
+
+    document().layers[0].art.push_back(tarnis_test::square(100, -100, 200));
+    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    const std::string second = tarnis_test::readFile(kCopy);
+    EXPECT_EQ(second.substr(0, 5), "%PDF-");
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(tarnis_test::fileExists(kCopyAsSaved));
+}
+
+TEST_F(Commands, AMissingFolderMakesNoCopy) {
+    removeTree(kCommonFolder);
+    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    EXPECT_FALSE(tarnis_test::fileExists(kCopy));
+    EXPECT_FALSE(tarnis_test::fileExists(kCommonFolder));
+}
+
+TEST_F(Commands, AFailedSaveKeepsThePreviousCopy) {
+    tarnis_test::writeFile(kCopy, "previous copy");
+    // A folder in the way of the saved name makes the host's save fail.
+    CreateDirectoryA(kCopyAsSaved.c_str(), nullptr);
+    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    EXPECT_EQ(tarnis_test::readFile(kCopy), "previous copy");
+}
+
+// --- "S" -------------------------------------------------------------------------------------
+
+class SaveDialog : public Commands {
+protected:
+    void SetUp() override {
+        Commands::SetUp();
+        document().layers.push_back(hostsim::makeLayer(kQrPrefix + u"50000123"));
+        document().layers.push_back(tarnis_test::markLayer({{72, -72}, {504, -720}}));
+    }
+};
+
+TEST_F(SaveDialog, ProposesTheJobNumberInTheJobFolderAndWritesItWithPlt) {
+    host.answerSaveDialogWith(kJobFolder + "\\50000123");
+    tarnis::saveJobFileDialog(nullptr, *settings);
+    EXPECT_EQ(host.saveDialogsShown(), 1);
+    const auto proposed = host.lastProposedFileName();
+    ASSERT_TRUE(proposed.has_value());
+    EXPECT_NE(proposed->find("50000123"), std::string::npos) << *proposed;
+    const std::string job = tarnis_test::readFile(kJobFolder + "\\50000123.plt");
+    EXPECT_EQ(job.substr(0, 6), "MD0,0,");
+    EXPECT_EQ(job.substr(job.size() - 7), "PU;!PG;");
+}
+
+TEST_F(SaveDialog, AppendsPltEvenToANameThatHasIt) {
+    host.answerSaveDialogWith(kJobFolder + "\\job.plt");
+    tarnis::saveJobFileDialog(nullptr, *settings);
+    EXPECT_TRUE(tarnis_test::fileExists(kJobFolder + "\\job.plt.plt"));
+    EXPECT_FALSE(tarnis_test::fileExists(kJobFolder + "\\job.plt"));
+}
+
+TEST_F(SaveDialog, CancelWritesNothing) {
+    host.answerSaveDialogWith(std::nullopt);
+    tarnis::saveJobFileDialog(nullptr, *settings);
+    EXPECT_EQ(host.saveDialogsShown(), 1);
+    EXPECT_FALSE(tarnis_test::fileExists(kJobFolder + "\\50000123.plt"));
+}
+
+TEST_F(SaveDialog, AJobNameThatIsNotAPlainFileNameIsNotProposed) {
+    document().layers.insert(document().layers.begin(),
+                             hostsim::makeLayer(kQrPrefix + u"..\\..\\Windows\\evil"));
+    host.answerSaveDialogWith(std::nullopt);
+    tarnis::saveJobFileDialog(nullptr, *settings);
+    ASSERT_TRUE(host.lastProposedFileName().has_value());
+    EXPECT_EQ(*host.lastProposedFileName(), "");
+}
+
+TEST(JobNames, OnlyPlainFileNamesAreProposed) {
+    struct Case {
+        const char* name;
+        bool plain;
+    };
+    const Case cases[] = {{"50000123", true}, {"job 7", true},   {"", false},
+                          {".", false},        {"..", false},     {"a\\b", false},
+                          {"a/b", false},      {"C:job", false},  {"a*b", false},
+                          {"a?b", false},      {"a\tb", false}};
+    for (const auto& c : cases) EXPECT_EQ(tarnis::isPlainFileName(c.name), c.plain) << c.name;
+}
+
+}  // namespace

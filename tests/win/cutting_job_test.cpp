@@ -1,0 +1,183 @@
+// The cutting job read from real layers of a host document: marks, tool layers, job name, and the
+// file that holds it.
+#include <gtest/gtest.h>
+
+#include "hosted_export.h"
+#include "job_file.h"
+#include "layer_reading.h"
+
+namespace {
+
+using hostsim::Anchor;
+using hostsim::Art;
+using hostsim::ArtKind;
+using hostsim::makeLayer;
+using tarnis_test::HostedExport;
+using tarnis_test::markLayer;
+using tarnis_test::openPolyline;
+using tarnis_test::polygon;
+using tarnis_test::square;
+
+const std::u16string kCrease = u"\u538B\u75D5\u5C42";
+const std::u16string kCut = u"\u5207\u5272\u5C42";
+const std::u16string kMarks = u"\u6807\u8BB0\u5C42";
+const std::u16string kQrPrefix = u"\u4E8C\u7EF4\u7801:";
+
+// Marks one inch in from the corners of an 8 x 11 inch sheet's first 7 x 10 inches.
+hostsim::Layer workedExampleMarks() {
+    return markLayer({{72, -72}, {504, -72}, {72, -720}, {504, -720}});
+}
+
+// The square of the worked example: one inch on a side, one inch right of and below the mark.
+Art workedExampleSquare() { return square(144, -144, 72); }
+
+class CuttingJob : public HostedExport {
+protected:
+    std::string jobText() {
+        const auto text = tarnis::buildJobText(*settings);
+        return text ? *text : "<no job>";
+    }
+    void addLayer(const std::u16string& title, std::vector<Art> art = {}) {
+        document().layers.push_back(makeLayer(title, std::move(art)));
+    }
+};
+
+TEST_F(CuttingJob, WorkedExampleOnTheCreaseLayerWithAJobName) {
+    addLayer(kQrPrefix + u"50000001");
+    document().layers.push_back(workedExampleMarks());
+    addLayer(kCrease, {workedExampleSquare()});
+    EXPECT_EQ(jobText(),
+              "MD0,0,9144,6096,5;IN;PA;SP1;PU1016,1016;PD1016,2032,2032,2032,2032,1016,1016,1016;"
+              "SP2;PU;!PG;");
+}
+
+TEST_F(CuttingJob, WorkedExampleOnTheCutLayerWithoutAJobName) {
+    document().layers.push_back(workedExampleMarks());
+    addLayer(kCut, {workedExampleSquare()});
+    EXPECT_EQ(jobText(),
+              "MD0,0,9144,6096,4;IN;PA;SP1;SP2;PU1016,1016;PD1016,2032,2032,2032,2032,1016,1016,"
+              "1016;PU;!PG;");
+}
+
+TEST_F(CuttingJob, QuarterCircleIsFlattenedIntoTwentyLines) {
+    document().layers.push_back(workedExampleMarks());
+    Art arc = openPolyline({});
+    arc.anchors = {Anchor{{360, -288}, {360, -288}, {360, -327.7645}},
+                   Anchor{{288, -360}, {327.7645, -360}, {288, -360}}};
+    addLayer(kCut, {arc});
+    const std::string text = jobText();
+    const std::string start = "SP2;PU3048,4064;PD3131,4061,3213,4051,";
+    const std::string end = "4061,3131,4064,3048;PU;!PG;";
+    ASSERT_NE(text.find(start), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+    const std::string run = text.substr(text.find("PD") + 2);
+    EXPECT_EQ(std::count(run.begin(), run.end(), ',') + 1, 2 * 20) << run;
+}
+
+TEST_F(CuttingJob, MissingToolLayersAreCreatedEmptyAndTheDocumentIsLeftAsFound) {
+    document().layers.push_back(workedExampleMarks());
+    document().currentLayer = 0;
+    EXPECT_EQ(jobText(), "MD0,0,9144,6096,4;IN;PA;SP1;SP2;PU;!PG;");
+
+    for (const auto& title : {kCrease, kCut}) {
+        const hostsim::Layer& tool = layer(title);
+        EXPECT_TRUE(tool.editable && tool.visible && !tool.printable)
+            << hostsim::utf8FromUtf16(title);
+        EXPECT_TRUE(tool.art.empty());
+    }
+    const hostsim::Layer& marks = layer(kMarks);
+    EXPECT_FALSE(marks.editable);
+    EXPECT_TRUE(marks.printable);
+    EXPECT_EQ(document().layers[document().currentLayer].title, u"Layer 1");
+    for (const auto& each : document().layers)
+        for (const auto& art : each.art) EXPECT_FALSE(art.selected);
+}
+
+TEST_F(CuttingJob, ObjectsAreWrittenInTheHostsOrderAndOpenPathsStopAtTheirLastAnchor) {
+    document().layers.push_back(workedExampleMarks());
+    // Bottom first: the closed triangle, then the open one.
+    addLayer(kCrease, {polygon({{72, -72}, {144, -72}, {144, -144}}),
+                       openPolyline({{72, -72}, {144, -72}, {144, -144}})});
+    EXPECT_EQ(jobText(),
+              "MD0,0,9144,6096,4;IN;PA;SP1;"
+              "PU0,0;PD0,1016,1016,1016,0,0;"
+              "PU0,0;PD0,1016,1016,1016;"
+              "SP2;PU;!PG;");
+}
+
+TEST_F(CuttingJob, PathsInsideGroupsAndCompoundPathsAreCutLikeLoosePaths) {
+    document().layers.push_back(workedExampleMarks());
+    Art compound;
+    compound.kind = ArtKind::compoundPath;
+    compound.children = {square(144, -144, 72), square(288, -144, 72)};
+    Art group;
+    group.kind = ArtKind::group;
+    group.children = {openPolyline({{72, -72}, {72, -144}}),
+                      hostsim::makePointText({100, -100}, u"ignored")};
+    addLayer(kCut, {compound, group});
+    EXPECT_EQ(jobText(),
+              "MD0,0,9144,6096,4;IN;PA;SP1;SP2;"
+              "PU1016,1016;PD1016,2032,2032,2032,2032,1016,1016,1016;"
+              "PU1016,3048;PD1016,4064,2032,4064,2032,3048,1016,3048;"
+              "PU0,0;PD1016,0;"
+              "PU;!PG;");
+}
+
+TEST_F(CuttingJob, TheFirstQrLayerNamesTheJobAndAnEmptyNameCountsAsNone) {
+    addLayer(kQrPrefix);
+    addLayer(kQrPrefix + u"50000002");
+    document().layers.push_back(workedExampleMarks());
+    EXPECT_EQ(tarnis::findJobName(), "");
+    EXPECT_EQ(jobText(), "MD0,0,9144,6096,4;IN;PA;SP1;SP2;PU;!PG;");
+
+    document().layers.erase(document().layers.begin() + 1);
+    document().layers.insert(document().layers.begin(), makeLayer(kQrPrefix + u"50000123"));
+    EXPECT_EQ(tarnis::findJobName(), "50000123");
+}
+
+TEST_F(CuttingJob, ASingleMarkMeasuresEverythingFromItself) {
+    document().layers.push_back(markLayer({{72, -72}}));
+    addLayer(kCut, {workedExampleSquare()});
+    EXPECT_EQ(jobText().substr(0, 12), "MD0,0,0,0,4;");
+}
+
+class JobFile : public CuttingJob {
+protected:
+    tarnis_test::TempFolder folder;
+};
+
+TEST_F(JobFile, WritesTheTextAloneWithNothingLeftBeside) {
+    document().layers.push_back(workedExampleMarks());
+    addLayer(kCut, {workedExampleSquare()});
+    const std::string path = folder.file("50000001.plt");
+    ASSERT_TRUE(tarnis::writeJobFile(path, *settings));
+    EXPECT_EQ(tarnis_test::readFile(path), jobText());
+    EXPECT_FALSE(tarnis_test::fileExists(path + ".partial"));
+}
+
+TEST_F(JobFile, ADocumentWithoutMarksWritesNoFileAndKeepsTheOldOne) {
+    addLayer(kCut, {workedExampleSquare()});
+    const std::string path = folder.file("job.plt");
+    tarnis_test::writeFile(path, "earlier job");
+    EXPECT_FALSE(tarnis::writeJobFile(path, *settings));
+    EXPECT_EQ(tarnis_test::readFile(path), "earlier job");
+    EXPECT_FALSE(tarnis_test::fileExists(path + ".partial"));
+}
+
+TEST_F(JobFile, AFolderThatCannotBeWrittenWritesNothingAndLeavesTheDocumentAlone) {
+    document().layers.push_back(workedExampleMarks());
+    const size_t layersBefore = document().layers.size();
+    EXPECT_FALSE(tarnis::writeJobFile(folder.file("missing folder\\job.plt"), *settings));
+    EXPECT_EQ(document().layers.size(), layersBefore);
+    EXPECT_EQ(findLayer(kCut), nullptr);
+}
+
+TEST_F(JobFile, ACoordinateOutsideThePlottersRangeRefusesTheWholeJob) {
+    document().layers.push_back(workedExampleMarks());
+    addLayer(kCut, {square(144, -144, 72), square(1e9, -144, 72)});
+    const std::string path = folder.file("far.plt");
+    EXPECT_FALSE(tarnis::writeJobFile(path, *settings));
+    EXPECT_FALSE(tarnis_test::fileExists(path));
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// A host simulator with the plug-in's suites acquired in this process, so that the export
+// functions can be called directly against a document of the test's own making.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host.h"
+#include "job_settings.h"
+
+namespace tarnis_test {
+
+class HostedExport : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    hostsim::Document& document() { return host.document(); }
+    // The layer with that title; fails the test when there is none.
+    const hostsim::Layer& layer(const std::u16string& title);
+    const hostsim::Layer* findLayer(const std::u16string& title);
+    int layerCount(const std::u16string& title);
+
+    hostsim::Host host{2021};
+    std::unique_ptr<tarnis::JobSettings> settings;
+};
+
+// A throwaway folder under the Windows temporary folder; removed with its files at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string readFile(const std::string& path);
+bool fileExists(const std::string& path);
+void writeFile(const std::string& path, const std::string& content);
+
+// Paths and marks for the documents of the tests.
+hostsim::Art square(double left, double top, double side);
+// A closed path of straight segments through the corners.
+hostsim::Art polygon(std::initializer_list<hostsim::Point> corners);
+hostsim::Art openPolyline(std::initializer_list<hostsim::Point> corners);
+// A circle of diameter d centred at c, as four cubics.
+hostsim::Art circle(hostsim::Point c, double d);
+// A mark layer with circles of 5 mm centred at the points.
+hostsim::Layer markLayer(std::initializer_list<hostsim::Point> centres);
+
+}  // namespace tarnis_test
