@@ -1,132 +1,261 @@
-// Placeholder definitions so that tests can link while the simulator is written.
+// The public face of the simulator: loading the module, sending it messages, and what tests read
+// back. The suites themselves live in the suites_*.cpp files.
 #include "host.h"
 
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "host_state.h"
+#include "pipl.h"
+
 namespace hostsim {
+namespace {
 
-class Host::State {
-public:
-    int year = 0;
-    Counters counters;
-    std::optional<Document> document;
-};
-
-std::string Counters::faults() const {
-    return {};
+std::optional<std::vector<uint8_t>> piplBytes(HMODULE module) {
+    HRSRC resource =
+        FindResourceExW(module, L"PIPL", MAKEINTRESOURCEW(kPiplResourceId), kPiplLanguage);
+    if (!resource) return std::nullopt;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    if (!data) return std::nullopt;
+    return std::vector<uint8_t>(data, data + SizeofResource(module, resource));
 }
 
-Host::Host(int year) : state_(std::make_unique<State>()) {
-    state_->year = year;
+bool fail(std::string* why, const std::string& reason) {
+    if (why) *why = reason;
+    return false;
 }
+
+}  // namespace
+
+Host::Host(int year) : state_(std::make_unique<State>(year)) {}
 Host::~Host() = default;
+
 int Host::year() const {
     return state_->year;
 }
-bool Host::load(const std::string&, std::string* why) {
-    if (why) *why = "not written yet";
-    return false;
+
+bool Host::load(const std::string& path, std::string* why) {
+    if (state_->module) return fail(why, "a module is loaded already");
+    const std::wstring widePath = std::filesystem::u8path(path).wstring();
+    UniqueModule module(LoadLibraryW(widePath.c_str()));
+    if (!module) return fail(why, "LoadLibrary failed, error " + std::to_string(GetLastError()));
+    std::optional<std::vector<uint8_t>> bytes = piplBytes(module.get());
+    if (!bytes) return fail(why, "no PIPL resource 16000 in language 2057");
+    std::string piplError;
+    std::optional<PiplInfo> pipl = parsePipl(*bytes, &piplError);
+    if (!pipl) return fail(why, "bad PIPL resource: " + piplError);
+    auto entry = GetProcAddress(module.get(), pipl->entryPoint.c_str());
+    if (!entry) return fail(why, "no export named " + pipl->entryPoint);
+    state_->pluginMain = reinterpret_cast<PluginMainProc>(reinterpret_cast<void*>(entry));
+    state_->module = std::move(module);
+    return true;
 }
+
 bool Host::loaded() const {
-    return false;
+    return static_cast<bool>(state_->module);
 }
-AIErr Host::send(const char*, const char*) {
-    return kAIUnimplementedErr;
+
+AIErr Host::send(const char* caller, const char* selector) {
+    SPMessageData message = state_->header();
+    return state_->sendMessage(caller, selector, &message);
 }
+
 AIErr Host::startup() {
-    return kAIUnimplementedErr;
+    return send(kSPInterfaceCaller, kSPStartupSelector);
 }
 AIErr Host::shutdown() {
-    return kAIUnimplementedErr;
+    return send(kSPInterfaceCaller, kSPShutdownSelector);
 }
 AIErr Host::about() {
-    return kAIUnimplementedErr;
+    return send(kSPInterfaceCaller, kSPAboutSelector);
 }
 AIErr Host::unload() {
-    return kAIUnimplementedErr;
+    return send(kSPAccessCaller, kSPUnloadSelector);
 }
 AIErr Host::reload() {
-    return kAIUnimplementedErr;
+    return send(kSPAccessCaller, kSPReloadSelector);
 }
-AIErr Host::notify(const char*) {
-    return kAIUnimplementedErr;
+
+AIErr Host::notify(const char* type) {
+    AINotifierHandle handle = nullptr;
+    for (const auto& notifier : state_->notifiers) {
+        if (notifier->notifier.type == type) handle = notifier.get();
+    }
+    AINotifierMessage message{state_->header(), handle, type, nullptr};
+    return state_->sendMessage(kAINotifierCaller, kAINotifySelector, &message);
 }
-AIErr Host::chooseMenuItem(const std::string&) {
-    return kAIUnimplementedErr;
+
+AIErr Host::chooseMenuItem(const std::string& name) {
+    AIMenuItemHandle handle = &state_->foreignMenuItem;
+    for (const auto& item : state_->menuItems) {
+        if (item->item.name == name) handle = item.get();
+    }
+    AIMenuMessage message{state_->header(), handle};
+    return state_->sendMessage(kAIMenuCaller, kAIGoMenuItemSelector, &message);
 }
+
 void* Host::globals() const {
-    return nullptr;
+    return state_->globals;
 }
+
 const Counters& Host::counters() const {
+    state_->refreshLiveCounts();
     return state_->counters;
 }
+
 std::map<std::string, int> Host::heldSuites() const {
-    return {};
+    std::map<std::string, int> held;
+    for (const auto& [name, use] : state_->counters.suites) {
+        if (use.acquires != use.releases) held[name] = use.acquires - use.releases;
+    }
+    return held;
 }
-void Host::failAcquire(const std::string&) {}
+
+void Host::failAcquire(const std::string& suiteName) {
+    state_->suites.failAcquire(suiteName);
+}
 const SPBasicSuite* Host::basicSuite() const {
-    return nullptr;
+    return &state_->basic;
 }
 SPPluginRef Host::pluginRef() const {
-    return nullptr;
+    return &state_->plugin;
 }
 std::string Host::pluginName() const {
-    return {};
+    return state_->plugin.name;
 }
+
 std::vector<Notifier> Host::notifiers() const {
-    return {};
+    std::vector<Notifier> result;
+    for (const auto& notifier : state_->notifiers) result.push_back(notifier->notifier);
+    return result;
 }
+
 std::vector<MenuItem> Host::menuItems() const {
-    return {};
+    std::vector<MenuItem> result;
+    for (const auto& item : state_->menuItems) result.push_back(item->item);
+    return result;
 }
+
 int Host::accessReferences() const {
-    return 0;
+    return state_->accessReferences;
 }
+
 std::vector<PanelInfo> Host::panels() const {
-    return {};
+    std::vector<PanelInfo> result;
+    for (const auto& panel : state_->panels) {
+        PanelInfo info = panel->info;
+        info.window = panel->window.get();
+        if (AIPanelFlyoutMenu* flyout = state_->flyouts.find(panel->flyout)) {
+            info.flyoutItems = flyout->items;
+        }
+        result.push_back(info);
+    }
+    return result;
 }
+
 int Host::flyoutMenusAlive() const {
-    return 0;
+    return state_->flyouts.size();
 }
-void Host::closePanelByUser(const std::u16string&) {}
-void Host::chooseFlyoutItem(const std::u16string&, uint32_t) {}
-void Host::changePanelState(const std::u16string&, int16_t) {}
-bool Host::clickPanelButton(const std::u16string&, const std::string&) {
-    return false;
+
+void Host::closePanelByUser(const std::u16string& panelId) {
+    AIPanel* panel = state_->panelById(panelId);
+    if (!panel) return;
+    // Through the window when there is one, as the close button does, so the plug-in's window
+    // procedure sees WM_CLOSE first.
+    if (panel->window) {
+        SendMessageW(panel->window.get(), WM_CLOSE, 0, 0);
+    } else {
+        state_->closePanelByUser(*panel);
+    }
 }
-void Host::setGivesPlatformWindow(bool) {}
-void Host::answerSaveDialogWith(std::optional<std::string>) {}
+
+void Host::chooseFlyoutItem(const std::u16string& panelId, uint32_t itemId) {
+    AIPanel* panel = state_->panelById(panelId);
+    if (panel && panel->onFlyout) panel->onFlyout(panel, itemId);
+}
+
+void Host::changePanelState(const std::u16string& panelId, int16_t state) {
+    AIPanel* panel = state_->panelById(panelId);
+    if (panel && panel->onStateChanged) panel->onStateChanged(panel, state);
+}
+
+namespace {
+
+struct ButtonSearch {
+    std::string text;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchButton(HWND child, LPARAM search) {
+    auto* wanted = reinterpret_cast<ButtonSearch*>(search);
+    char className[16] = {}, text[256] = {};
+    GetClassNameA(child, className, sizeof className);
+    GetWindowTextA(child, text, sizeof text);
+    if (_stricmp(className, "Button") == 0 && wanted->text == text) {
+        wanted->found = child;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+bool Host::clickPanelButton(const std::u16string& panelId, const std::string& text) {
+    AIPanel* panel = state_->panelById(panelId);
+    if (!panel || !panel->window || !panel->info.shown) return false;
+    ButtonSearch search{text};
+    EnumChildWindows(panel->window.get(), matchButton, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return false;
+    SendMessageW(search.found, BM_CLICK, 0, 0);
+    return true;
+}
+
+void Host::setGivesPlatformWindow(bool gives) {
+    state_->givesPlatformWindow = gives;
+}
+
+void Host::answerSaveDialogWith(std::optional<std::string> fileName) {
+    state_->dialogs.answers.push_back(std::move(fileName));
+}
+
 int Host::pendingDialogAnswers() const {
-    return 0;
+    return static_cast<int>(state_->dialogs.answers.size());
 }
+
 std::optional<std::string> Host::lastProposedFileName() const {
-    return {};
+    return state_->dialogs.lastProposedName;
 }
+
 std::optional<std::string> Host::lastProposedFolder() const {
-    return {};
+    return state_->dialogs.lastProposedFolder;
 }
+
 int Host::saveDialogsShown() const {
-    return 0;
+    return state_->dialogs.shown;
 }
+
 Document& Host::document() {
-    return *state_->document;
+    if (!hasDocument()) throw std::logic_error("no document is open");
+    return state_->doc();
 }
+
 const Document& Host::document() const {
-    return *state_->document;
+    if (!hasDocument()) throw std::logic_error("no document is open");
+    return state_->doc();
 }
+
 void Host::setDocument(Document document) {
     state_->document = std::move(document);
+    state_->doc();  // gives every layer and object its handle
 }
+
 bool Host::hasDocument() const {
     return state_->document.has_value();
 }
 void Host::closeDocument() {
     state_->document.reset();
-}
-
-std::string writeSheetSvg(const Document&) {
-    return {};
-}
-bool writeDocumentPdf(const Document&, const std::string&) {
-    return false;
 }
 
 }  // namespace hostsim

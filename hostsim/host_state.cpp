@@ -1,0 +1,251 @@
+#include "host_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace hostsim {
+namespace {
+
+Host::State* currentState = nullptr;
+
+AIErr acquireSuite(const char* name, int32_t version, const void** suite) {
+    try {
+        return Host::State::current().suites.acquire(name, version, suite);
+    } catch (...) {
+        return kAIBadParameterErr;
+    }
+}
+
+AIErr releaseSuite(const char* name, int32_t version) {
+    try {
+        return Host::State::current().suites.release(name, version);
+    } catch (...) {
+        return kAIBadParameterErr;
+    }
+}
+
+AILayerHandle layerHandle(uint32_t id) {
+    return reinterpret_cast<AILayerHandle>(static_cast<uintptr_t>(id));
+}
+AIArtHandle artHandle(uint32_t id) {
+    return reinterpret_cast<AIArtHandle>(static_cast<uintptr_t>(id));
+}
+uint32_t idOf(const void* handle) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+bool findArt(std::vector<Art>& list, Layer& layer, Art* parent, uint32_t id, ArtPlace& place) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].id == id) {
+            place = {&layer, &list, i, parent};
+            return true;
+        }
+        if (findArt(list[i].children, layer, &list[i], id, place)) return true;
+    }
+    return false;
+}
+
+uint32_t highestId(const std::vector<Art>& list, uint32_t highest) {
+    for (const Art& art : list) highest = std::max(highestId(art.children, art.id), highest);
+    return highest;
+}
+
+void giveIds(std::vector<Art>& list, std::set<uint32_t>& seen, uint32_t& nextId) {
+    for (Art& art : list) {
+        if (art.id == 0 || !seen.insert(art.id).second) {
+            art.id = nextId++;
+            seen.insert(art.id);
+        }
+        giveIds(art.children, seen, nextId);
+    }
+}
+
+}  // namespace
+
+std::string Counters::faults() const {
+    std::ostringstream text;
+    for (const auto& [name, use] : suites) {
+        if (use.acquires != use.releases) {
+            text << name << ": acquired " << use.acquires << " times, released " << use.releases
+                 << " times\n";
+        }
+    }
+    for (const std::string& call : unimplementedCalls) text << "unimplemented: " << call << "\n";
+    for (const std::string& call : unacquiredCalls) text << "suite not acquired: " << call << "\n";
+    for (const std::string& call : badCalls) text << "bad call: " << call << "\n";
+    const std::pair<const char*, int> live[] = {
+        {"host strings not disposed of", liveStrings},
+        {"art arrays not freed", liveArrays},
+        {"text ranges not released", liveTextRanges},
+        {"action parameter blocks not disposed of", liveParameterBlocks},
+        {"app contexts not closed", openContexts},
+    };
+    for (const auto& [what, count] : live) {
+        if (count != 0) text << count << " " << what << "\n";
+    }
+    return text.str();
+}
+
+Host::State::State(int year_)
+    : year(year_), suites(year_, counters), basic{acquireSuite, releaseSuite} {
+    if (currentState) throw std::logic_error("only one Host may live at a time");
+    currentState = this;
+    foreignMenuItem.item = {"(not the plug-in's)", "", "", false};
+    registerPanelWindowClass();
+    installSaveDialogHook(dialogs);
+}
+
+Host::State::~State() {
+    destroyAllPanels();
+    dialogs.hook.reset();
+    module.reset();
+    currentState = nullptr;
+}
+
+Host::State& Host::State::current() {
+    // A suite function called with no Host alive has nowhere to go.
+    if (!currentState) std::abort();
+    return *currentState;
+}
+
+AIErr Host::State::unimplementedCall(size_t stub) {
+    counters.unimplementedCalls.push_back(suites.stubLabel(stub));
+    return kAIUnimplementedErr;
+}
+
+void Host::State::checkAcquired(const char* suite, const char* call) {
+    if (suites.held(suite) <= 0)
+        counters.unacquiredCalls.push_back(std::string(suite) + " " + call);
+}
+
+void Host::State::refreshLiveCounts() {
+    counters.liveStrings = strings.size();
+    counters.liveArrays = artArrays.size();
+    counters.liveTextRanges = textRanges.size();
+    counters.liveParameterBlocks = parameterBlocks.size();
+    counters.openContexts = contexts.size();
+}
+
+SPMessageData Host::State::header() {
+    return {kSPValidSPMessageData, &plugin, globals, &basic};
+}
+
+AIErr Host::State::sendMessage(const char* caller, const char* selector, void* message) {
+    if (!pluginMain) {
+        badCall(std::string("message with no module loaded: ") + caller + " / " + selector);
+        return kAIBadParameterErr;
+    }
+    AIErr result = pluginMain(caller, selector, message);
+    globals = static_cast<SPMessageData*>(message)->globals;
+    return result;
+}
+
+Document& Host::State::doc() {
+    if (!document) throw HostError{kAINoDocumentErr, ""};
+    assignIds();
+    return *document;
+}
+
+// Every layer and object gets a unique id; ids that came with the document (from another host,
+// or copied art) never collide with the ones handed out later.
+void Host::State::assignIds() {
+    uint32_t highest = 0;
+    for (const Layer& layer : document->layers)
+        highest = std::max(highest, highestId(layer.art, layer.id));
+    nextId = std::max(nextId, highest + 1);
+    std::set<uint32_t> seen;
+    for (Layer& layer : document->layers) {
+        if (layer.id == 0 || !seen.insert(layer.id).second) {
+            layer.id = nextId++;
+            seen.insert(layer.id);
+        }
+    }
+    for (Layer& layer : document->layers) giveIds(layer.art, seen, nextId);
+}
+
+AILayerHandle Host::State::handleOf(Layer& layer) {
+    return layerHandle(layer.id);
+}
+AIArtHandle Host::State::handleOf(Art& art) {
+    return artHandle(art.id);
+}
+
+int Host::State::layerIndex(AILayerHandle handle) {
+    std::vector<Layer>& layers = doc().layers;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        if (layers[i].id == idOf(handle)) return static_cast<int>(i);
+    }
+    throw HostError{kAINoSuchObjectErr, "unknown layer handle"};
+}
+
+Layer& Host::State::layer(AILayerHandle handle) {
+    return doc().layers[static_cast<size_t>(layerIndex(handle))];
+}
+
+Layer& Host::State::currentLayer() {
+    Document& d = doc();
+    if (d.currentLayer < 0 || d.currentLayer >= static_cast<int>(d.layers.size())) {
+        throw HostError{kAINoSuchObjectErr, ""};
+    }
+    return d.layers[static_cast<size_t>(d.currentLayer)];
+}
+
+ArtPlace Host::State::art(AIArtHandle handle) {
+    ArtPlace place;
+    for (Layer& layer : doc().layers) {
+        if (findArt(layer.art, layer, nullptr, idOf(handle), place)) return place;
+    }
+    throw HostError{kAINoSuchObjectErr, "unknown art handle"};
+}
+
+Layer* Host::State::layerOfGroup(AIArtHandle handle) {
+    for (Layer& layer : doc().layers) {
+        if (layer.id == idOf(handle)) return &layer;
+    }
+    return nullptr;
+}
+
+AIUnicodeString& Host::State::string(AIUnicodeStringRef handle) {
+    AIUnicodeString* found = strings.find(handle);
+    if (!found) throw HostError{kAIBadParameterErr, "unknown host string"};
+    return *found;
+}
+
+AIUnicodeStringRef Host::State::newString(std::u16string units) {
+    return strings.make(AIUnicodeString{std::move(units)});
+}
+
+AIPanel& Host::State::panel(AIPanelRef handle) {
+    AIPanel* found = panels.find(handle);
+    if (!found) throw HostError{kAINoSuchObjectErr, "unknown panel"};
+    return *found;
+}
+
+AIPanelFlyoutMenu& Host::State::flyout(AIPanelFlyoutMenuRef handle) {
+    AIPanelFlyoutMenu* found = flyouts.find(handle);
+    if (!found) throw HostError{kAINoSuchObjectErr, "unknown flyout menu"};
+    return *found;
+}
+
+AIPanel* Host::State::panelById(const std::u16string& id) {
+    for (const auto& panel : panels) {
+        if (panel->info.id == id) return panel.get();
+    }
+    return nullptr;
+}
+
+Art& Host::State::addArtOnTop(Art art) {
+    Layer& layer = currentLayer();
+    if (!layer.editable || !layer.visible) {
+        throw HostError{kAIBadParameterErr, ""};
+    }
+    art.selected = false;
+    art.id = nextId++;
+    layer.art.push_back(std::move(art));
+    return layer.art.back();
+}
+
+}  // namespace hostsim

@@ -1,0 +1,211 @@
+// Everything the host keeps while it runs a plug-in, and the helpers that every suite function
+// uses: the current Host, serve() around each call, handle lookups that fail with a host code.
+#ifndef TARNIS_HOSTSIM_HOST_STATE_H
+#define TARNIS_HOSTSIM_HOST_STATE_H
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "ai_host.h"
+#include "document.h"
+#include "host.h"
+#include "registry.h"
+#include "suite_catalogue.h"
+#include "win32_owners.h"
+
+// The host objects behind the opaque handles of ai_host.h.
+struct SPPlugin {
+    std::string name;  // as the plug-in named itself
+};
+struct SPAccess {};
+struct AINotifier {
+    hostsim::Notifier notifier;
+};
+struct AIAppContext {};
+struct AIUnicodeString {
+    std::u16string units;
+};
+struct AIMenuItem {
+    hostsim::MenuItem item;
+};
+struct AIPanelFlyoutMenu {
+    std::vector<hostsim::FlyoutItem> items;
+};
+struct AIPanel {
+    hostsim::PanelInfo info;  // its window and flyout items are filled when asked
+    AIPanelFlyoutMenuRef flyout = nullptr;
+    AIPanelFlyoutMenuProc onFlyout = nullptr;
+    AIPanelVisibilityChangedProc onVisibilityChanged = nullptr;
+    AIPanelSizeChangedProc onSizeChanged = nullptr;
+    AIPanelStateChangedProc onStateChanged = nullptr;
+    AIPanelClosedByUserProc onClosedByUser = nullptr;
+    hostsim::UniqueWindow window;
+};
+struct AIActionParamValue {
+    std::map<int32_t, std::variant<std::u16string, std::string, bool>> values;
+};
+struct ATETextRange {
+    AIArtHandle textFrame;
+};
+
+namespace hostsim {
+
+// A call that cannot be served: its host code, and whether a correct plug-in could have made it
+// (no document open) or not (a null out pointer, an unknown handle), in which case it is a fault.
+struct HostError {
+    AIErr code;
+    std::string fault;  // empty when the call is not a fault
+};
+
+// Where a piece of art sits: its list and index, so that it can be removed or replaced.
+struct ArtPlace {
+    Layer* layer = nullptr;
+    std::vector<Art>* siblings = nullptr;  // the layer's art or a parent's children
+    size_t index = 0;
+    Art* parent = nullptr;  // null for top-level art
+    Art& art() const { return (*siblings)[index]; }
+};
+
+// An array of art handles handed out by GetSelectedArt: the handle the plug-in gets is &first.
+struct ArtArray {
+    std::vector<AIArtHandle> items;
+    AIArtHandle* first = nullptr;
+};
+
+// The modal save dialogs of a run and the scripted answers for them (save_dialog.cpp).
+struct SaveDialogs {
+    std::deque<std::optional<std::string>> answers;
+    std::optional<std::string> lastProposedName, lastProposedFolder;
+    int shown = 0;
+    std::vector<HWND>
+        answered;  // dialogs already answered, so a re-activation is not answered again
+    UniqueHook hook;
+};
+
+class Host::State {
+public:
+    explicit State(int year);
+    ~State();
+    static State& current();  // the one live Host's state
+
+    // --- fault counting --------------------------------------------------------------------
+    AIErr unimplementedCall(size_t stub);
+    void checkAcquired(const char* suite, const char* call);
+    void badCall(std::string what) { counters.badCalls.push_back(std::move(what)); }
+    void refreshLiveCounts();
+
+    // --- messages ----------------------------------------------------------------------------
+    AIErr sendMessage(const char* caller, const char* selector, void* message);
+    SPMessageData header();
+
+    // --- handles -----------------------------------------------------------------------------
+    Document& doc();  // throws HostError(kAINoDocumentErr) without one
+    AILayerHandle handleOf(Layer& layer);
+    AIArtHandle handleOf(Art& art);
+    Layer& layer(AILayerHandle handle);
+    int layerIndex(AILayerHandle handle);
+    Layer& currentLayer();
+    ArtPlace art(AIArtHandle handle);  // art of the document (a layer's group art is refused)
+    Layer* layerOfGroup(AIArtHandle handle);  // the layer whose group art this is, or null
+    AIUnicodeString& string(AIUnicodeStringRef handle);
+    AIUnicodeStringRef newString(std::u16string units);
+    AIPanel& panel(AIPanelRef handle);
+    AIPanelFlyoutMenu& flyout(AIPanelFlyoutMenuRef handle);
+    AIPanel* panelById(const std::u16string& id);
+    Art& addArtOnTop(Art art);  // on the current layer, refused when it is locked or hidden
+
+    // --- panels (suites_ui.cpp) -------------------------------------------------------------
+    void showPanel(AIPanel& panel, bool show);
+    void closePanelByUser(AIPanel& panel);
+    void destroyPanel(AIPanelRef handle);
+    void destroyAllPanels();
+
+    int year;
+    Counters counters;
+    SuiteServer suites;
+    SPBasicSuite basic;
+
+    UniqueModule module;
+    PluginMainProc pluginMain = nullptr;
+    SPPlugin plugin;
+    void* globals = nullptr;
+
+    Registry<AINotifier> notifiers;
+    Registry<AIMenuItem> menuItems;
+    AIMenuItem foreignMenuItem;  // the handle sent for a menu item the plug-in never made
+    SPAccess accessRecord;
+    int accessReferences = 0;
+    Registry<AIAppContext> contexts;
+    Registry<AIUnicodeString> strings;
+    Registry<AIPanelFlyoutMenu> flyouts;
+    Registry<AIPanel> panels;
+    bool givesPlatformWindow = true;
+    Registry<ArtArray> artArrays;
+    Registry<AIActionParamValue> parameterBlocks;
+    Registry<ATETextRange> textRanges;
+
+    std::optional<Document> document;
+    uint32_t nextId = 1;
+
+    SaveDialogs dialogs;
+
+private:
+    void assignIds();
+};
+
+// Runs one suite function: counts a call made without the suite acquired, and turns a HostError
+// or any other exception into a code, so that nothing is thrown back into the plug-in.
+template <typename Body>
+AIErr serve(const char* suite, const char* call, Body&& body) noexcept {
+    Host::State& host = Host::State::current();
+    try {
+        host.checkAcquired(suite, call);
+        return body(host);
+    } catch (const HostError& error) {
+        if (!error.fault.empty())
+            host.badCall(std::string(suite) + " " + call + ": " + error.fault);
+        return error.code;
+    } catch (const std::exception& error) {
+        host.badCall(std::string(suite) + " " + call + ": " + error.what());
+        return kAIBadParameterErr;
+    } catch (...) {
+        host.badCall(std::string(suite) + " " + call + ": unknown failure");
+        return kAIBadParameterErr;
+    }
+}
+
+// The place an "out" argument points to; a null one is a fault.
+template <typename T>
+T& out(T* pointer) {
+    if (!pointer) throw HostError{kAIBadParameterErr, "null out argument"};
+    return *pointer;
+}
+
+inline void require(bool condition, const char* fault) {
+    if (!condition) throw HostError{kAIBadParameterErr, fault};
+}
+
+// Panel window procedure and installation of the save dialog hook.
+void registerPanelWindowClass();
+HWND createPanelWindow(const std::u16string& title, AISize clientSize, AIPanel* panel);
+LRESULT CALLBACK panelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void installSaveDialogHook(SaveDialogs& dialogs);
+
+// Runs a host command by its identifier (suites_actions.cpp).
+AIErr invokeHostCommand(Host::State& host, int32_t commandId);
+
+// Text conversions through the system's code pages.
+std::u16string fromCodePage(const char* text, int32_t byteLength, unsigned codePage);
+std::optional<std::string> toCodePage(const std::u16string& units, unsigned codePage);
+
+}  // namespace hostsim
+
+#endif

@@ -1,0 +1,80 @@
+// The plug-in's own registration with the host: its name, notifiers, access lock, app contexts.
+#include <cstddef>
+
+#include "host_state.h"
+
+namespace hostsim {
+namespace {
+
+static_assert(offsetof(SPPluginsSuite, SetPluginName) == 23 * sizeof(AnyProc));
+static_assert(offsetof(AIContextSuite, PopAppContext) == 2 * sizeof(AnyProc));
+
+AIErr setPluginName(SPPluginRef plugin, const char* name) {
+    return serve(kSPPluginsSuite, "SetPluginName", [&](Host::State& host) -> AIErr {
+        require(plugin == &host.plugin, "not the plug-in's reference");
+        require(name != nullptr, "null name");
+        host.plugin.name = name;
+        return kAINoErr;
+    });
+}
+
+AIErr addNotifier(SPPluginRef plugin, const char* name, const char* type,
+                  AINotifierHandle* notifier) {
+    return serve(kAINotifierSuite, "AddNotifier", [&](Host::State& host) -> AIErr {
+        require(plugin == &host.plugin, "not the plug-in's reference");
+        require(name && type, "null name or type");
+        AINotifierHandle made = host.notifiers.make(AINotifier{{name, type}});
+        if (notifier) *notifier = made;
+        return kAINoErr;
+    });
+}
+
+AIErr acquirePlugin(SPPluginRef plugin, SPAccessRef* access) {
+    return serve(kSPAccessSuite, "AcquirePlugin", [&](Host::State& host) -> AIErr {
+        require(plugin == &host.plugin, "not the plug-in's reference");
+        out(access) = &host.accessRecord;
+        ++host.accessReferences;
+        return kAINoErr;
+    });
+}
+
+AIErr pushAppContext(SPPluginRef plugin, AIAppContextHandle* context) {
+    return serve(kAIContextSuite, "PushAppContext", [&](Host::State& host) -> AIErr {
+        require(plugin == &host.plugin, "not the plug-in's reference");
+        out(context) = host.contexts.make();
+        return kAINoErr;
+    });
+}
+
+AIErr popAppContext(AIAppContextHandle context) {
+    return serve(kAIContextSuite, "PopAppContext", [&](Host::State& host) -> AIErr {
+        require(host.contexts.take(context) != nullptr, "unknown app context");
+        return kAINoErr;
+    });
+}
+
+}  // namespace
+
+SuiteTable pluginsSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
+    return builder.build<SPPluginsSuite>(
+        suite, [](SPPluginsSuite& table) { table.SetPluginName = setPluginName; });
+}
+
+SuiteTable notifierSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
+    return builder.build<AINotifierSuite>(
+        suite, [](AINotifierSuite& table) { table.AddNotifier = addNotifier; });
+}
+
+SuiteTable accessSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
+    return builder.build<SPAccessSuite>(
+        suite, [](SPAccessSuite& table) { table.AcquirePlugin = acquirePlugin; });
+}
+
+SuiteTable contextSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
+    return builder.build<AIContextSuite>(suite, [](AIContextSuite& table) {
+        table.PushAppContext = pushAppContext;
+        table.PopAppContext = popAppContext;
+    });
+}
+
+}  // namespace hostsim
