@@ -29,6 +29,14 @@ if(TARNIS_CROSS)
     INSTALL_COMMAND "")
   set(ctest_includes "subdirs(\"${win64_dir}\")\n")
 
+  # The job file's bytes must not depend on the compiler: both builds print the same sheet.
+  add_test(NAME job_text_same_in_native_and_windows_builds
+    COMMAND ${CMAKE_COMMAND}
+      -DNATIVE=$<TARGET_FILE:job_text_sample>
+      -DWINE_RUN=${CMAKE_SOURCE_DIR}/scripts/wine-run.sh -DPREFIX=${win64_dir}/wineprefix
+      -DWINDOWS=${win64_dir}/tests/win/job_text_sample_win.exe
+      -P ${CMAKE_SOURCE_DIR}/cmake/compare_outputs.cmake)
+
   set(qt_prefix ${TARNIS_CACHE}/qt-5.15.8-i686-w64-mingw32-static-v1)
   if(EXISTS ${qt_prefix}/lib/cmake/Qt5/Qt5Config.cmake)
     set(win32_dir ${CMAKE_BINARY_DIR}/win32)
