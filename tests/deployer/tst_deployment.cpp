@@ -1,0 +1,296 @@
+// Deploying the compiled-in plug-in builds into fake installations found through real Start Menu
+// shortcuts in the test prefix.
+#include <QAbstractEventDispatcher>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "mainwidget.h"
+#include "startmenufixture.h"
+
+namespace {
+
+const QString caption = QStringLiteral("Tarnis AI aip Deploy");
+const QString deployOk = QStringLiteral("<font color=green>Deploy OK!");
+const QString deployErr = QStringLiteral("<font color=red>Deploy Err!");
+
+// The installations, each with a shortcut of the same name: in the user's folder when the name
+// says so, else in the all users' one.
+const char* const installations[] = {
+    "Adobe Illustrator 2017",
+    "Adobe Illustrator 2019",
+    "Adobe Illustrator 2019 twice",
+    "Adobe Illustrator 2020 2021",
+    "Adobe Illustrator CC",
+    "Adobe Illustrator 2016",
+    "Adobe Illustrator 2022",
+    "Adobe Illustrator 2021 held",
+    "Adobe Illustrator 2021 unreadable",
+};
+// No "Plug-ins" folder: the deployment never makes one.
+const char bareInstallation[] = "Adobe Illustrator 2019 bare";
+// One shortcut name, two installations: one in each Start Menu.
+const char sharedName[] = "Adobe Illustrator 2018";
+const char sharedAllUsers[] = "Adobe Illustrator 2018 all users";
+const char sharedUser[] = "Adobe Illustrator 2018 user";
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString buildOf(const QString& year) {
+    return QStringLiteral(TARNIS_PLUGIN_BUILDS_DIR "/") + year + QStringLiteral("/MyPlugin.aip");
+}
+
+bool isReadOnly(const QString& path) {
+    return !(QFile::permissions(path) & (QFile::WriteOwner | QFile::WriteUser | QFile::WriteOther));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// Runs the program that keeps a plug-in loaded the way a running Illustrator does: the host
+// simulator with a real plug-in build, or else the stand-in with a module of its own.
+class ModuleHolder {
+public:
+    bool start(const QString& pluginFile) {
+        const QString hostsim = QStringLiteral(TARNIS_HOSTSIM);
+        const QString appDir = QCoreApplication::applicationDirPath();
+        QString program = appDir + QStringLiteral("/holdmodule.exe");
+        QString module = appDir + QStringLiteral("/standinmodule.dll");
+        if (!hostsim.isEmpty() && QFile::exists(hostsim)) {
+            program = hostsim;
+            module = buildOf(QStringLiteral("2019"));
+        }
+        oldBytes = contents(module);
+        QFile::remove(pluginFile);
+        if (!QFile::copy(module, pluginFile)) return false;
+
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, {QStringLiteral("--hold"), QDir::toNativeSeparators(pluginFile)});
+        while (process.waitForReadyRead(600000)) {
+            if (process.readAll().contains("holding")) return true;
+        }
+        qWarning() << program << "did not hold" << pluginFile << process.errorString();
+        return false;
+    }
+
+    bool stop() {
+        process.closeWriteChannel();
+        return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
+               process.exitCode() == 0;
+    }
+
+    QByteArray oldBytes;
+
+private:
+    QProcess process;
+};
+
+}  // namespace
+
+class DeploymentTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void copiesTheBuildOfEachYear();
+    void deployingTwiceReplacesTheReadOnlyCopy();
+    void sameNameInBothStartMenus();
+    void noBoxChecked();
+    void heldPluginIsKept();
+    void pluginFolderMissing();
+    void unreadableShortcutWritesNothing();
+
+private:
+    // Runs a deployment with the boxes of these names checked; returns the titles it showed.
+    static QStringList deploy(MainWidget& window, const QStringList& checked);
+};
+
+void DeploymentTest::initTestCase() {
+    for (const char* year : {"2017", "2018", "2019", "2020", "2021"})
+        QVERIFY2(QFile::exists(buildOf(QLatin1String(year))), year);
+
+    StartMenuFixture::clear();
+    StartMenuFixture fixture;
+    const QString allUsers = StartMenuFixture::allUsersPrograms() + QLatin1Char('/');
+    const QString user = StartMenuFixture::userPrograms() + QLatin1Char('/');
+    for (const char* name : installations) {
+        const QString folder = QLatin1String(name);
+        fixture.addShortcut(allUsers + folder + QStringLiteral(".lnk"),
+                            StartMenuFixture::addInstallation(folder));
+    }
+    fixture.addShortcut(user + QLatin1String(bareInstallation) + QStringLiteral(".lnk"),
+                        StartMenuFixture::addInstallation(QLatin1String(bareInstallation), false));
+    fixture.addShortcut(
+        allUsers + QStringLiteral("Adobe/") + QLatin1String(sharedName) + QStringLiteral(".lnk"),
+        StartMenuFixture::addInstallation(QLatin1String(sharedAllUsers)));
+    fixture.addShortcut(
+        user + QStringLiteral("Adobe/") + QLatin1String(sharedName) + QStringLiteral(".lnk"),
+        StartMenuFixture::addInstallation(QLatin1String(sharedUser)));
+    QVERIFY(fixture.saveShortcuts());
+}
+
+void DeploymentTest::cleanupTestCase() {
+    StartMenuFixture::clear();
+}
+
+QStringList DeploymentTest::deploy(MainWidget& window, const QStringList& checked) {
+    for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
+        if (checked.contains(box->text())) box->setChecked(true);
+    }
+    QSignalSpy titles(&window, &QWidget::windowTitleChanged);
+    window.findChild<QPushButton*>("deploy")->click();
+    QStringList shown;
+    for (const QList<QVariant>& title : qAsConst(titles)) shown << title.at(0).toString();
+    return shown;
+}
+
+void DeploymentTest::copiesTheBuildOfEachYear() {
+    MainWidget window;
+    const QStringList titles = deploy(
+        window,
+        {QStringLiteral("Adobe Illustrator 2017"), QStringLiteral("Adobe Illustrator 2020 2021"),
+         QStringLiteral("Adobe Illustrator CC"), QStringLiteral("Adobe Illustrator 2016"),
+         QStringLiteral("Adobe Illustrator 2022")});
+
+    // One copy for 2017, two for "2020 2021" (the later build replaces the earlier), none for
+    // names without a year of the five.
+    QCOMPARE(titles, QStringList({deployOk, deployOk, deployOk, caption}));
+    QCOMPARE(window.findChild<QLabel*>("Title")->text(), caption);
+    QVERIFY(window.findChild<QPushButton*>("deploy")->isEnabled());
+
+    const QString deployed2017 =
+        StartMenuFixture::pluginFile(QStringLiteral("Adobe Illustrator 2017"));
+    QVERIFY(contents(deployed2017) == contents(buildOf(QStringLiteral("2017"))));
+    QVERIFY(isReadOnly(deployed2017));
+    QVERIFY(contents(StartMenuFixture::pluginFile(QStringLiteral("Adobe Illustrator 2020 2021"))) ==
+            contents(buildOf(QStringLiteral("2021"))));
+    for (const char* untouched : {"Adobe Illustrator 2019", "Adobe Illustrator CC",
+                                  "Adobe Illustrator 2016", "Adobe Illustrator 2022"})
+        QVERIFY2(!QFile::exists(StartMenuFixture::pluginFile(QLatin1String(untouched))), untouched);
+}
+
+void DeploymentTest::deployingTwiceReplacesTheReadOnlyCopy() {
+    const QString name = QStringLiteral("Adobe Illustrator 2019 twice");
+    const QString deployed = StartMenuFixture::pluginFile(name);
+    writeFile(deployed, "an older build");
+    QVERIFY(QFile::setPermissions(deployed, QFile::ReadOwner | QFile::ReadOther));
+
+    MainWidget window;
+    for (int run = 1; run <= 2; ++run) {
+        const QStringList titles = deploy(window, {name});
+        QCOMPARE(titles, QStringList({deployOk, caption}));
+        QVERIFY(contents(deployed) == contents(buildOf(QStringLiteral("2019"))));
+        QVERIFY(isReadOnly(deployed));
+    }
+}
+
+void DeploymentTest::sameNameInBothStartMenus() {
+    MainWidget window;
+    const QList<QCheckBox*> boxes = window.findChildren<QCheckBox*>();
+    const int sharing = std::count_if(boxes.cbegin(), boxes.cend(), [](const QCheckBox* box) {
+        return box->text() == QLatin1String(sharedName);
+    });
+    QCOMPARE(sharing, 2);
+
+    // Checking either box deploys to both installations.
+    auto first = std::find_if(boxes.cbegin(), boxes.cend(), [](const QCheckBox* box) {
+        return box->text() == QLatin1String(sharedName);
+    });
+    (*first)->setChecked(true);
+    const QStringList titles = deploy(window, {});
+    QCOMPARE(titles, QStringList({deployOk, deployOk, caption}));
+    for (const char* installation : {sharedAllUsers, sharedUser})
+        QVERIFY2(contents(StartMenuFixture::pluginFile(QLatin1String(installation))) ==
+                     contents(buildOf(QStringLiteral("2018"))),
+                 installation);
+}
+
+void DeploymentTest::noBoxChecked() {
+    MainWidget window;
+    auto deployButton = window.findChild<QPushButton*>("deploy");
+
+    // The window stays live through the pause, and the button stays disabled.
+    bool liveWhileDisabled = false;
+    QTimer::singleShot(300, &window, [&] { liveWhileDisabled = !deployButton->isEnabled(); });
+    // The pause sleeps between events rather than asking for them over and over.
+    int wakeUps = 0;
+    QObject counter;
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &counter,
+            [&wakeUps] { ++wakeUps; });
+
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList titles = deploy(window, {});
+    const qint64 elapsed = clock.elapsed();
+
+    QCOMPARE(titles, QStringList({caption}));
+    QVERIFY(liveWhileDisabled);
+    QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
+    QVERIFY2(wakeUps < 200, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeUps)));
+    QVERIFY(deployButton->isEnabled());
+}
+
+void DeploymentTest::heldPluginIsKept() {
+    const QString folder = QStringLiteral("Adobe Illustrator 2021 held");
+    const QString deployed = StartMenuFixture::pluginFile(folder);
+    ModuleHolder holder;
+    QVERIFY(holder.start(deployed));
+
+    MainWidget window;
+    const QStringList titles = deploy(window, {folder});
+    const QByteArray afterDeploy = contents(deployed);
+    QVERIFY(holder.stop());
+
+    QCOMPARE(titles, QStringList({deployErr, caption}));
+    QVERIFY2(afterDeploy == holder.oldBytes, "the plug-in in use is left as it was");
+    // No temporary copy is left beside it.
+    QCOMPARE(QDir(QFileInfo(deployed).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({QStringLiteral("MyPlugin.aip")}));
+}
+
+void DeploymentTest::pluginFolderMissing() {
+    MainWidget window;
+    const QStringList titles = deploy(window, {QLatin1String(bareInstallation)});
+    QCOMPARE(titles, QStringList({deployErr, caption}));
+    QVERIFY(!QDir(StartMenuFixture::installationsRoot() + QLatin1Char('/') +
+                  QLatin1String(bareInstallation) + QStringLiteral("/Plug-ins"))
+                 .exists());
+}
+
+void DeploymentTest::unreadableShortcutWritesNothing() {
+    const QString name = QStringLiteral("Adobe Illustrator 2021 unreadable");
+    MainWidget window;
+
+    // After the scan the shortcut turns into something that is no shortcut. A "Plug-ins" folder
+    // in the working directory would take a plug-in path relative to it.
+    writeFile(
+        StartMenuFixture::allUsersPrograms() + QLatin1Char('/') + name + QStringLiteral(".lnk"),
+        "no longer a shortcut");
+    QTemporaryDir workingDir;
+    QVERIFY(QDir(workingDir.path()).mkdir(QStringLiteral("Plug-ins")));
+    const QString previousDir = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingDir.path()));
+
+    const QStringList titles = deploy(window, {name});
+    QDir::setCurrent(previousDir);
+
+    QCOMPARE(titles, QStringList({deployErr, caption}));
+    QVERIFY(QDir(workingDir.path() + QStringLiteral("/Plug-ins")).isEmpty());
+    QVERIFY(!QFile::exists(StartMenuFixture::pluginFile(name)));
+}
+
+QTEST_MAIN(DeploymentTest)
+#include "tst_deployment.moc"
