@@ -28,6 +28,8 @@ if(TARNIS_CROSS)
     BUILD_ALWAYS ON
     INSTALL_COMMAND "")
   set(ctest_includes "subdirs(\"${win64_dir}\")\n")
+  set(TARNIS_E2E_OUT ${win64_dir}/e2e)
+  add_subdirectory(tests/e2e)
 
   # The job file's bytes must not depend on the compiler: both builds print the same sheet.
   add_test(NAME job_text_same_in_native_and_windows_builds

@@ -95,4 +95,15 @@ if [ "${TARNIS_SKIP_QT:-0}" != 1 ] && [ ! -x "$QT_MINGW_PREFIX/bin/qmake" ]; the
   "$here/build-static-qt.sh"
 fi
 
+# A Wine prefix to copy for every test run. Making one runs Wine's 32-bit half, which on this kind of
+# machine goes through qemu-i386 and takes minutes, so it is made once and copied afterwards.
+if [ ! -f "$WINE_TEMPLATE/.tarnis-ready" ]; then
+  log "making the Wine prefix template (first run only)"
+  rm -rf "$WINE_TEMPLATE"
+  WINEPREFIX=$WINE_TEMPLATE WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+    wineboot -i >/dev/null 2>&1
+  WINEPREFIX=$WINE_TEMPLATE wineserver -w
+  touch "$WINE_TEMPLATE/.tarnis-ready"
+fi
+
 log "ready"

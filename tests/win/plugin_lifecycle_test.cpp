@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Years, WrongYear,
                          ::testing::Values(YearPair{2017, 2021}, YearPair{2021, 2017},
                                            YearPair{2018, 2019}, YearPair{2019, 2018},
                                            YearPair{2020, 2021}, YearPair{2021, 2020}),
-                         [](const auto& info) {
-                             return "plugin" + std::to_string(info.param.plugin) + "_in_host" +
-                                    std::to_string(info.param.host);
+                         [](const auto& pair) {
+                             return "plugin" + std::to_string(pair.param.plugin) + "_in_host" +
+                                    std::to_string(pair.param.host);
                          });
 
 TEST(Lifecycle, AMissingSuiteFailsStartUpWithoutHoldingAnyOther) {
