@@ -131,7 +131,7 @@ TEST_P(Surface, TheFlyoutItemFlipsItsMarkAndNothingElse) {
 }
 
 TEST_P(Surface, EveryStateChangeAsksForTheSamePreferredSize) {
-    for (int16_t state : {1, 2, 3}) {
+    for (const int16_t state : {int16_t{1}, int16_t{2}, int16_t{3}}) {
         host->changePanelState(kPanel, state);
         EXPECT_EQ(panel().preferred.width, 40) << state;
         EXPECT_EQ(panel().preferred.height, 40) << state;
