@@ -36,12 +36,14 @@ HWND fileNameBox(HWND dialog) {
     return box ? box : GetDlgItem(dialog, edt1);
 }
 
+// The folder the dialog shows. CDM_GETFOLDERPATH answers in the dialog's own character set, which
+// is ANSI for GetSaveFileNameA.
 std::string folderOf(HWND dialog) {
-    wchar_t folder[MAX_PATH] = {};
-    if (SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder)) <= 0) {
-        return {};
-    }
-    return utf8FromUtf16(reinterpret_cast<const char16_t*>(folder));
+    char folder[MAX_PATH] = {};
+    const LRESULT length =
+        SendMessageA(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder));
+    if (length <= 0) return {};
+    return utf8FromUtf16(fromCodePage(folder, static_cast<int32_t>(std::strlen(folder)), CP_ACP));
 }
 
 void press(HWND dialog, int button) {
