@@ -1,19 +1,30 @@
-// Stands in for the host simulator's "--hold": loads a module the way a running host loads its
-// plug-ins, says "holding", and keeps the module loaded until its standard input ends.
+// Keeps a plug-in file in use the way other programs do, until its standard input ends:
 //
-//   holdmodule --hold MODULE
+//   holdmodule --hold MODULE   loads the module, as a running host loads its plug-ins (the host
+//                              simulator's "--hold" does the same)
+//   holdmodule --open FILE     opens the file for reading and lets others delete it, as a
+//                              virus scanner or a backup program does
+//
+// Prints "holding" once the file is in use.
 #include <stdio.h>
 #include <wchar.h>
 #include <windows.h>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3 || wcscmp(argv[1], L"--hold") != 0) {
-        fwprintf(stderr, L"usage: holdmodule --hold MODULE\n");
+    if (argc != 3 || (wcscmp(argv[1], L"--hold") != 0 && wcscmp(argv[1], L"--open") != 0)) {
+        fwprintf(stderr, L"usage: holdmodule --hold MODULE | --open FILE\n");
         return 2;
     }
-    HMODULE module = LoadLibraryW(argv[2]);
-    if (!module) {
-        fwprintf(stderr, L"cannot load %ls: %lu\n", argv[2], GetLastError());
+    const BOOL load = wcscmp(argv[1], L"--hold") == 0;
+    HMODULE module = NULL;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (load)
+        module = LoadLibraryW(argv[2]);
+    else
+        file = CreateFileW(argv[2], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
+                           OPEN_EXISTING, 0, NULL);
+    if (load ? module == NULL : file == INVALID_HANDLE_VALUE) {
+        fwprintf(stderr, L"cannot use %ls: %lu\n", argv[2], GetLastError());
         return 1;
     }
     puts("holding");
@@ -22,6 +33,9 @@ int wmain(int argc, wchar_t** argv) {
     char buffer[256];
     while (fread(buffer, 1, sizeof buffer, stdin) > 0) {
     }
-    FreeLibrary(module);
+    if (load)
+        FreeLibrary(module);
+    else
+        CloseHandle(file);
     return 0;
 }

@@ -23,15 +23,11 @@ const QString deployErr = QStringLiteral("<font color=red>Deploy Err!");
 // The installations, each with a shortcut of the same name: in the user's folder when the name
 // says so, else in the all users' one.
 const char* const installations[] = {
-    "Adobe Illustrator 2017",
-    "Adobe Illustrator 2019",
-    "Adobe Illustrator 2019 twice",
-    "Adobe Illustrator 2020 2021",
-    "Adobe Illustrator CC",
-    "Adobe Illustrator 2016",
-    "Adobe Illustrator 2022",
-    "Adobe Illustrator 2021 held",
-    "Adobe Illustrator 2021 unreadable",
+    "Adobe Illustrator 2017",       "Adobe Illustrator 2019",
+    "Adobe Illustrator 2019 twice", "Adobe Illustrator 2020 2021",
+    "Adobe Illustrator CC",         "Adobe Illustrator 2016",
+    "Adobe Illustrator 2022",       "Adobe Illustrator 2021 held",
+    "Adobe Illustrator 2021 open",  "Adobe Illustrator 2021 unreadable",
 };
 // No "Plug-ins" folder: the deployment never makes one.
 const char bareInstallation[] = "Adobe Illustrator 2019 bare";
@@ -59,16 +55,19 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
-// Runs the program that keeps a plug-in loaded the way a running Illustrator does: the host
-// simulator with a real plug-in build, or else the stand-in with a module of its own.
-class ModuleHolder {
+// Keeps a plug-in file in use while a deployment runs: loaded by a running host (the host
+// simulator with a real plug-in build, or else the stand-in with a module of its own), or open
+// in a program that lets others delete it.
+class PluginInUse {
 public:
-    bool start(const QString& pluginFile) {
+    enum Use { LoadedByHost, OpenElsewhere };
+
+    bool start(Use use, const QString& pluginFile) {
         const QString hostsim = QStringLiteral(TARNIS_HOSTSIM);
         const QString appDir = QCoreApplication::applicationDirPath();
         QString program = appDir + QStringLiteral("/holdmodule.exe");
         QString module = appDir + QStringLiteral("/standinmodule.dll");
-        if (!hostsim.isEmpty() && QFile::exists(hostsim)) {
+        if (use == LoadedByHost && !hostsim.isEmpty() && QFile::exists(hostsim)) {
             program = hostsim;
             module = buildOf(QStringLiteral("2019"));
         }
@@ -77,11 +76,14 @@ public:
         if (!QFile::copy(module, pluginFile)) return false;
 
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, {QStringLiteral("--hold"), QDir::toNativeSeparators(pluginFile)});
+        const QString mode =
+            use == LoadedByHost ? QStringLiteral("--hold") : QStringLiteral("--open");
+        process.start(program, {mode, QDir::toNativeSeparators(pluginFile)});
+        // A cold Wine start can take long on a busy machine.
         while (process.waitForReadyRead(600000)) {
             if (process.readAll().contains("holding")) return true;
         }
-        qWarning() << program << "did not hold" << pluginFile << process.errorString();
+        qWarning() << program << "did not take" << pluginFile << process.errorString();
         return false;
     }
 
@@ -99,6 +101,8 @@ private:
 
 }  // namespace
 
+Q_DECLARE_METATYPE(PluginInUse::Use)
+
 class DeploymentTest : public QObject {
     Q_OBJECT
 
@@ -109,7 +113,8 @@ private slots:
     void deployingTwiceReplacesTheReadOnlyCopy();
     void sameNameInBothStartMenus();
     void noBoxChecked();
-    void heldPluginIsKept();
+    void pluginInUseIsKept_data();
+    void pluginInUseIsKept();
     void pluginFolderMissing();
     void unreadableShortcutWritesNothing();
 
@@ -199,17 +204,14 @@ void DeploymentTest::deployingTwiceReplacesTheReadOnlyCopy() {
 
 void DeploymentTest::sameNameInBothStartMenus() {
     MainWidget window;
-    const QList<QCheckBox*> boxes = window.findChildren<QCheckBox*>();
-    const int sharing = std::count_if(boxes.cbegin(), boxes.cend(), [](const QCheckBox* box) {
-        return box->text() == QLatin1String(sharedName);
-    });
-    QCOMPARE(sharing, 2);
+    QList<QCheckBox*> sharing;
+    for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
+        if (box->text() == QLatin1String(sharedName)) sharing << box;
+    }
+    QCOMPARE(sharing.size(), 2);
 
     // Checking either box deploys to both installations.
-    auto first = std::find_if(boxes.cbegin(), boxes.cend(), [](const QCheckBox* box) {
-        return box->text() == QLatin1String(sharedName);
-    });
-    (*first)->setChecked(true);
+    sharing.first()->setChecked(true);
     const QStringList titles = deploy(window, {});
     QCOMPARE(titles, QStringList({deployOk, deployOk, caption}));
     for (const char* installation : {sharedAllUsers, sharedUser})
@@ -243,19 +245,30 @@ void DeploymentTest::noBoxChecked() {
     QVERIFY(deployButton->isEnabled());
 }
 
-void DeploymentTest::heldPluginIsKept() {
-    const QString folder = QStringLiteral("Adobe Illustrator 2021 held");
-    const QString deployed = StartMenuFixture::pluginFile(folder);
-    ModuleHolder holder;
-    QVERIFY(holder.start(deployed));
+void DeploymentTest::pluginInUseIsKept_data() {
+    QTest::addColumn<PluginInUse::Use>("use");
+    QTest::addColumn<QString>("installation");
+    QTest::newRow("loaded by a running host")
+        << PluginInUse::LoadedByHost << QStringLiteral("Adobe Illustrator 2021 held");
+    // Such a program lets the old file be deleted, but the name stays taken until it closes the
+    // file, so no new copy can take its place: the file must never be deleted first.
+    QTest::newRow("open in a program that allows deleting")
+        << PluginInUse::OpenElsewhere << QStringLiteral("Adobe Illustrator 2021 open");
+}
+
+void DeploymentTest::pluginInUseIsKept() {
+    QFETCH(PluginInUse::Use, use);
+    QFETCH(QString, installation);
+    const QString deployed = StartMenuFixture::pluginFile(installation);
+    PluginInUse user;
+    QVERIFY(user.start(use, deployed));
 
     MainWidget window;
-    const QStringList titles = deploy(window, {folder});
-    const QByteArray afterDeploy = contents(deployed);
-    QVERIFY(holder.stop());
+    const QStringList titles = deploy(window, {installation});
+    QVERIFY(user.stop());
 
     QCOMPARE(titles, QStringList({deployErr, caption}));
-    QVERIFY2(afterDeploy == holder.oldBytes, "the plug-in in use is left as it was");
+    QVERIFY2(contents(deployed) == user.oldBytes, "the plug-in in use is left as it was");
     // No temporary copy is left beside it.
     QCOMPARE(QDir(QFileInfo(deployed).path()).entryList(QDir::Files | QDir::Hidden),
              QStringList({QStringLiteral("MyPlugin.aip")}));
