@@ -38,8 +38,8 @@ wait_for() {
   return 1
 }
 
-# A fresh prefix; the installations on its drive C:, and shortcuts to them saved by Wine's shell.
-"$wine_run" "$prefix" cmd /c exit
+# The installations on drive C: of a fresh prefix (made around them on first use), and shortcuts
+# to them saved by Wine's shell.
 links=()
 for year in "${years[@]}"; do
   folder="$prefix/drive_c/tarnis-fixture/Adobe Illustrator $year"

@@ -101,6 +101,8 @@ private slots:
 private:
     void makeShortcuts();
     bool shortcutsMade = false;
+    // The boxes of a window made once the shortcuts are there.
+    QStringList foundBoxes;
 };
 
 void DiscoveryTest::nothingFound() {
@@ -130,6 +132,7 @@ void DiscoveryTest::makeShortcuts() {
     QVERIFY(fixture.saveShortcuts());
     for (const QString& target : qAsConst(goneTargets)) QVERIFY(QFile::remove(target));
     shortcutsMade = true;
+    foundBoxes = boxTexts(MainWidget());
 }
 
 void DiscoveryTest::shortcuts_data() {
@@ -143,8 +146,7 @@ void DiscoveryTest::shortcuts() {
     QFETCH(QString, baseName);
     QFETCH(int, boxes);
     makeShortcuts();
-    MainWidget window;
-    QCOMPARE(boxTexts(window).count(baseName), boxes);
+    QCOMPARE(foundBoxes.count(baseName), boxes);
 }
 
 void DiscoveryTest::boxesInScanOrder() {
