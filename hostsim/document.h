@@ -84,9 +84,20 @@ Art makePath(const std::vector<Point>& corners, bool closed);
 Art makePointText(Point anchor, const std::u16string& text);
 Layer makeLayer(const std::u16string& title, std::vector<Art> art = {});
 
-// The JSON form of a document (layer titles and text as UTF-8). readDocumentJson answers nullopt
-// and says why for text that is not a document. Anchors may be written short, as [x, y] for a
-// corner.
+// The JSON form of a document, layer titles and text as UTF-8:
+//
+//   {"width": 595.28, "height": 841.89, "currentLayer": 0,
+//    "layers": [{"title": "切割层", "editable": true, "printable": false, "visible": true,
+//                "art": [{"kind": "path", "closed": true,
+//                         "anchors": [[10, -10],
+//                                     {"anchor": [50, -10], "in": [40, -5], "out": [60, -15]}],
+//                         "style": {"fill": [0, 0, 0, 100], "stroke": null}},
+//                        {"kind": "text", "text": "50000001", "anchor": [20, -60]},
+//                        {"kind": "compound", "children": [...]},
+//                        {"kind": "group", "children": [...]}]}]}
+//
+// A corner anchor may be written short as [x, y]; fields left out take the defaults of the types
+// above. readDocumentJson answers nullopt and says why for text that is not a document.
 std::optional<Document> readDocumentJson(const std::string& json, std::string* why = nullptr);
 std::string writeDocumentJson(const Document& document);
 

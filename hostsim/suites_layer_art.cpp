@@ -117,13 +117,11 @@ AIErr setLayerTitle(AILayerHandle layer, AIUnicodeStringRef title) {
 }
 
 // The three layer states differ only in which flag they set.
-template <bool Layer::*Flag>
-AIErr setLayerFlag(AILayerHandle layer, AIBool on) {
-    return serve(kAILayerSuite, "SetLayer(Editable|Printable|Visible)",
-                 [&](Host::State& host) -> AIErr {
-                     host.layer(layer).*Flag = on != 0;
-                     return kAINoErr;
-                 });
+AIErr setLayerFlag(const char* call, AILayerHandle layer, bool Layer::*flag, AIBool on) {
+    return serve(kAILayerSuite, call, [&](Host::State& host) -> AIErr {
+        host.layer(layer).*flag = on != 0;
+        return kAINoErr;
+    });
 }
 
 AIErr selectArtOnLayer(AILayerHandle layer) {
@@ -294,9 +292,15 @@ SuiteTable layerSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
         table.DeleteLayer = deleteLayer;
         table.GetLayerTitle = getLayerTitle;
         table.SetLayerTitle = setLayerTitle;
-        table.SetLayerEditable = setLayerFlag<&Layer::editable>;
-        table.SetLayerPrintable = setLayerFlag<&Layer::printable>;
-        table.SetLayerVisible = setLayerFlag<&Layer::visible>;
+        table.SetLayerEditable = [](AILayerHandle layer, AIBool on) {
+            return setLayerFlag("SetLayerEditable", layer, &Layer::editable, on);
+        };
+        table.SetLayerPrintable = [](AILayerHandle layer, AIBool on) {
+            return setLayerFlag("SetLayerPrintable", layer, &Layer::printable, on);
+        };
+        table.SetLayerVisible = [](AILayerHandle layer, AIBool on) {
+            return setLayerFlag("SetLayerVisible", layer, &Layer::visible, on);
+        };
         table.SelectArtOnLayer = selectArtOnLayer;
         table.DeselectArtOnLayer = deselectArtOnLayer;
         table.SetLayerSelected = setLayerSelected;

@@ -202,10 +202,10 @@ AIErr getFlyoutMenu(AIPanelRef panel, AIPanelFlyoutMenuRef* menu) {
 }
 
 // The five callback setters differ only in which member they set.
-template <auto Member, typename Proc>
-AIErr setCallback(AIPanelRef panel, Proc proc) {
-    return serve(kAIPanelSuite, "Set...Proc", [&](Host::State& host) -> AIErr {
-        host.panel(panel).*Member = proc;
+template <typename Proc>
+AIErr setCallback(const char* call, AIPanelRef panel, Proc AIPanel::*member, Proc proc) {
+    return serve(kAIPanelSuite, call, [&](Host::State& host) -> AIErr {
+        host.panel(panel).*member = proc;
         return kAINoErr;
     });
 }
@@ -222,14 +222,22 @@ void fillPanelSuite(PanelSuite& table) {
     table.SetSizes = setSizes;
     table.SetPreferredUnconstrainedSize = setPreferredUnconstrainedSize;
     table.GetFlyoutMenu = getFlyoutMenu;
-    table.SetFlyoutMenuProc = setCallback<&AIPanel::onFlyout, AIPanelFlyoutMenuProc>;
-    table.SetVisibilityChangedNotifyProc =
-        setCallback<&AIPanel::onVisibilityChanged, AIPanelVisibilityChangedProc>;
-    table.SetSizeChangedNotifyProc = setCallback<&AIPanel::onSizeChanged, AIPanelSizeChangedProc>;
-    table.SetStateChangedNotifyProc =
-        setCallback<&AIPanel::onStateChanged, AIPanelStateChangedProc>;
-    table.SetClosedByUserNotifyProc =
-        setCallback<&AIPanel::onClosedByUser, AIPanelClosedByUserProc>;
+    table.SetFlyoutMenuProc = [](AIPanelRef panel, AIPanelFlyoutMenuProc proc) {
+        return setCallback("SetFlyoutMenuProc", panel, &AIPanel::onFlyout, proc);
+    };
+    table.SetVisibilityChangedNotifyProc = [](AIPanelRef panel, AIPanelVisibilityChangedProc proc) {
+        return setCallback("SetVisibilityChangedNotifyProc", panel, &AIPanel::onVisibilityChanged,
+                           proc);
+    };
+    table.SetSizeChangedNotifyProc = [](AIPanelRef panel, AIPanelSizeChangedProc proc) {
+        return setCallback("SetSizeChangedNotifyProc", panel, &AIPanel::onSizeChanged, proc);
+    };
+    table.SetStateChangedNotifyProc = [](AIPanelRef panel, AIPanelStateChangedProc proc) {
+        return setCallback("SetStateChangedNotifyProc", panel, &AIPanel::onStateChanged, proc);
+    };
+    table.SetClosedByUserNotifyProc = [](AIPanelRef panel, AIPanelClosedByUserProc proc) {
+        return setCallback("SetClosedByUserNotifyProc", panel, &AIPanel::onClosedByUser, proc);
+    };
 }
 
 AIPanel* panelOfWindow(HWND window) {
