@@ -72,7 +72,10 @@ extern "C" __declspec(dllexport) AIErr PluginMain(const char* caller, const char
     gSuites.basic = data->basic;
     AIErr result = kAINoErr;
     const bool interface = equals(caller, kSPInterfaceCaller);
-    if (interface && equals(selector, kSPStartupSelector)) result = startPlugin(data);
+    // A second "Startup" finds the object of the first and is only routed: making another would
+    // lose the first one with everything it registered.
+    if (interface && equals(selector, kSPStartupSelector) && data->globals == nullptr)
+        result = startPlugin(data);
 
     auto* plugin = static_cast<Plugin*>(data->globals);
     if (interface && equals(selector, kSPShutdownSelector)) {
