@@ -16,7 +16,13 @@
 //  - The "compoundPath" command joins the selected paths of the current layer into one compound
 //    path, put where the topmost of them was, painted with the bottom one's style, and selected.
 //  - NewPointText puts the text on top of the current layer, or of the layer whose group art is
-//    given as prep; paintOrder and orientation are not looked at.
+//    given as prep; paintOrder and orientation are not looked at. New text is 12 pt Helvetica.
+//  - GetArtFirstChild and GetArtSibling walk children in paint order, bottom first, as the
+//    document lists them.
+//  - Path calls on art that is not a path, and GetPathBezier for the last index of an open path,
+//    answer kAIBadParameterErr without counting a fault (a plug-in may read art without testing
+//    its type). Segment selection and the layers list's own selection are not modelled.
+//  - NewEllipticalPie serves the full turn only (end - start = 2 pi): the closed 4-anchor ellipse.
 //  - The panel visibility callback runs whenever the panel's shown state changes: through
 //    Panel Show as well as through the host's own close.
 //  - A panel button can be pressed only while its panel is shown.
@@ -164,7 +170,7 @@ public:
     int saveDialogsShown() const;
 
     // --- The document -------------------------------------------------------------------------
-    Document& document();  // the open document; asserts hasDocument()
+    Document& document();  // the open document; throws std::logic_error when there is none
     const Document& document() const;
     void setDocument(Document document);
     bool hasDocument() const;
