@@ -12,6 +12,16 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEARCH=win64
 
+# Whether a file is a PE image for x86-64: machine 0x8664 right after the "PE\0\0" signature.
+is_64bit_pe() {
+  [ -f "$1" ] || return 1
+  local offset machine
+  offset=$(od -An -t u4 -j 60 -N 4 "$1" 2>/dev/null | tr -d ' ')
+  [ -n "$offset" ] || return 1
+  machine=$(od -An -t x2 -j $((offset + 4)) -N 2 "$1" 2>/dev/null | tr -d ' ')
+  [ "$machine" = 8664 ]
+}
+
 if [ ! -f "$WINEPREFIX/.tarnis-ready" ]; then
   # Two tests may start at once: one makes the prefix, the other waits for it.
   mkdir -p "$(dirname "$WINEPREFIX")"
@@ -29,5 +39,11 @@ if [ ! -f "$WINEPREFIX/.tarnis-ready" ]; then
   fi
   flock -u 9
   exec 9>&-
+fi
+# A 64-bit program goes straight to Wine's 64-bit loader: the `wine` command starts the 32-bit
+# loader first, which on this kind of machine runs under qemu-i386 and takes minutes.
+if is_64bit_pe "$1"; then
+  export WINELOADER=/usr/lib/wine/wine64
+  exec /usr/lib/wine/wine64 "$@"
 fi
 exec wine "$@"
