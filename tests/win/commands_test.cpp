@@ -112,9 +112,10 @@ TEST_F(Commands, MarksSitAtTheirCentresOnAnA4Page) {
                               {569.76, -816.38}};
     for (size_t i = 0; i < 4; ++i) {
         const Box box = anchorBox(marks.art[i]);
-        EXPECT_NEAR(box.centre().x, expected[i].x, 0.005) << "mark " << i;
-        EXPECT_NEAR(box.centre().y, expected[i].y, 0.005) << "mark " << i;
-        EXPECT_NEAR(box.right - box.left, 14.17, 0.005) << "mark " << i;
+        // The expected values are given to two decimals.
+        EXPECT_NEAR(box.centre().x, expected[i].x, 0.01) << "mark " << i;
+        EXPECT_NEAR(box.centre().y, expected[i].y, 0.01) << "mark " << i;
+        EXPECT_NEAR(box.right - box.left, 14.17, 0.01) << "mark " << i;
         EXPECT_TRUE(marks.art[i].closed);
         EXPECT_TRUE(marks.art[i].style.fill);
         EXPECT_FALSE(marks.art[i].style.stroke);
@@ -272,8 +273,14 @@ INSTANTIATE_TEST_SUITE_P(Values, BadCounter,
 
 TEST_F(Commands, ACounterThatCannotBeWrittenBackIssuesNoNumber) {
     WritePrivateProfileStringA("TARNISAIOP", "QRCODE", "50000100", kCounterFile.c_str());
-    SetFileAttributesA(kCounterFile.c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_EQ(tarnis::drawQrLabel(*settings), -1);
+    {
+        // Another program holds the file open without sharing it.
+        HANDLE locked = CreateFileA(kCounterFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(tarnis::drawQrLabel(*settings), -1);
+        CloseHandle(locked);
+    }
     EXPECT_TRUE(qrLayerTitles().empty());
     EXPECT_EQ(storedCounter(), "50000100");
 }
