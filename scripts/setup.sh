@@ -100,9 +100,13 @@ fi
 if [ ! -f "$WINE_TEMPLATE/.tarnis-ready" ]; then
   log "making the Wine prefix template (first run only)"
   rm -rf "$WINE_TEMPLATE"
-  WINEPREFIX=$WINE_TEMPLATE WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    wineboot -i >/dev/null 2>&1
-  WINEPREFIX=$WINE_TEMPLATE wineserver -w
+  (
+    export WINEPREFIX=$WINE_TEMPLATE WINEARCH=win64 WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml=" WINELOADER=/usr/lib/wine/wine64
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    wineserver -w
+  )
+  [ -f "$WINE_TEMPLATE/system.reg" ] || { echo "could not make a Wine prefix" >&2; exit 1; }
   touch "$WINE_TEMPLATE/.tarnis-ready"
 fi
 
