@@ -162,7 +162,7 @@ public:
 
     // --- Modal save dialogs, answered through a CBT hook on this thread (needs a display) -----
     // Queues the answer for the next save dialog: the text typed into its name box and Save, or
-    // nullopt for Cancel.
+    // nullopt for Cancel; an empty text presses Save on the name the dialog proposed.
     void answerSaveDialogWith(std::optional<std::string> fileName);
     int pendingDialogAnswers() const;
     std::optional<std::string> lastProposedFileName() const;  // the name box when it opened

@@ -78,7 +78,9 @@ void answerSaveDialog(Host::State& host, HWND dialog, HWND nameBox) {
         press(dialog, IDCANCEL);
         return;
     }
-    SetWindowTextW(nameBox, reinterpret_cast<const wchar_t*>(utf16FromUtf8(*answer).c_str()));
+    // An empty answer saves under the name the dialog proposed.
+    if (!answer->empty())
+        SetWindowTextW(nameBox, reinterpret_cast<const wchar_t*>(utf16FromUtf8(*answer).c_str()));
     press(dialog, IDOK);
 }
 

@@ -4,7 +4,7 @@
 //    {"do": "notify", "type": "AI Application Started Notifier"},
 //    {"do": "menu", "item": "Tarnis"},
 //    {"do": "press", "button": "M"},
-//    {"do": "answer save dialog", "with": "C:\\jobs\\job"},   ("with": null cancels)
+//    {"do": "answer save dialog", "with": "C:\\jobs\\job"},   ("with": null cancels, "" saves under the proposed name)
 //    {"do": "press", "button": "S"},
 //    {"do": "notify", "type": "AI Application Shutdown Notifier"},
 //    {"do": "shutdown"}]
