@@ -66,7 +66,8 @@ TEST_P(EndToEnd, MarksQrCopyAndJobOnTheSampleSheet) {
     ASSERT_EQ(number.size(), 8u);
     ASSERT_TRUE(host->clickPanelButton(kPanel, "O"));
 
-    host->answerSaveDialogWith(kJobFolder + "\\" + number);
+    // Save under the name the dialog proposes: the job number in the job folder.
+    host->answerSaveDialogWith("");
     ASSERT_TRUE(host->clickPanelButton(kPanel, "S"));
     EXPECT_EQ(host->saveDialogsShown(), 1);
     const std::string job = kJobFolder + "\\" + number + ".plt";
