@@ -9,8 +9,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 number=$(cat "$run/number.txt")
 
-# The printed QR code, decoded from a rendering of the PDF copy.
-pdftoppm -r 300 -png -singlefile "$run/sheet.pdf" "$work/sheet"
+# The printed QR code, decoded from a rendering of the PDF copy. Rendered as a printer does, without
+# anti-aliasing: pdftoppm's anti-aliasing leaves light seams between abutting modules.
+pdftoppm -r 300 -aa no -aaVector no -png -singlefile "$run/sheet.pdf" "$work/sheet"
 decoded=$(zbarimg --raw -q "$work/sheet.png" 2>/dev/null || true)
 [ "$decoded" = "$number" ] || { echo "zbarimg read '$decoded', expected '$number'"; exit 1; }
 echo "QR code decodes to $decoded"

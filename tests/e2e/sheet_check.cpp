@@ -33,6 +33,21 @@ const std::string kQrPrefix = "\xE4\xBA\x8C\xE7\xBB\xB4\xE7\xA0\x81:";
 
 point readPoint(const json& p) { return {p.at(0).get<double>(), p.at(1).get<double>()}; }
 
+// An anchor is either {"anchor", "in", "out"} or, for a corner, its point alone.
+struct Anchor {
+    point at, in, out;
+};
+
+Anchor readAnchor(const json& value) {
+    if (value.is_array()) {
+        const point p = readPoint(value);
+        return {p, p, p};
+    }
+    const point at = readPoint(value.at("anchor"));
+    return {at, value.contains("in") ? readPoint(value["in"]) : at,
+            value.contains("out") ? readPoint(value["out"]) : at};
+}
+
 // The cubics of one path, one per anchor when closed, one fewer when open.
 bezier_list pathBeziers(const json& art) {
     const json& anchors = art.at("anchors");
@@ -40,10 +55,9 @@ bezier_list pathBeziers(const json& art) {
     const size_t count = art.value("closed", false) ? n : (n > 0 ? n - 1 : 0);
     bezier_list out;
     for (size_t j = 0; j < count; ++j) {
-        const json& a = anchors[j];
-        const json& b = anchors[(j + 1) % n];
-        out.push_back({readPoint(a.at("anchor")), readPoint(a.at("out")), readPoint(b.at("in")),
-                       readPoint(b.at("anchor"))});
+        const Anchor a = readAnchor(anchors[j]);
+        const Anchor b = readAnchor(anchors[(j + 1) % n]);
+        out.push_back({a.at, a.out, b.in, b.at});
     }
     return out;
 }
@@ -85,7 +99,7 @@ int jobText(const char* documentPath) {
         for (const json& art : layer->at("art")) {
             double left = INFINITY, right = -INFINITY, top = -INFINITY, bottom = INFINITY;
             for (const json& a : art.at("anchors")) {
-                const point p = readPoint(a.at("anchor"));
+                const point p = readAnchor(a).at;
                 left = std::min(left, p.x), right = std::max(right, p.x);
                 top = std::max(top, p.y), bottom = std::min(bottom, p.y);
             }
