@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# The main job: builds everything, then runs the 2021 plug-in build in the host simulator through
-# start-up, the two application notifications and shutdown, printing what happened.
+# The main job: builds everything, then shows both programs at work.
+#  1. The deployer, in a demo Wine prefix whose Start Menu lists two Illustrator installations
+#     (2020 and 2021): it finds them, both boxes are checked and Deploy pressed. On your display
+#     when there is one, otherwise on a virtual one, and a picture of the window is kept.
+#  2. The plug-in it deployed into the 2021 installation, in the host simulator: M, Q, O and S
+#     pressed on the sample sticker sheet, the save dialog answered with the name it proposes.
+# Everything it leaves is in out/ (or $TARNIS_OUT), listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
@@ -10,10 +15,48 @@ build=${TARNIS_BUILD:-$TARNIS_ROOT/build}
 "$here/build.sh" "$build"
 
 out=${TARNIS_OUT:-$TARNIS_ROOT/out}
+rm -rf "$out"
 mkdir -p "$out"
-prefix=$build/demo-wineprefix
+work=$build/demo
+prefix=$work/prefix
 trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 
-LC_ALL=zh_CN.UTF-8 "$here/wine-run.sh" "$prefix" "$build/win64/hostsim/hostsim.exe" \
-  --year 2021 --plugin "Z:$build/win64/plugin/2021/MyPlugin.aip" --out "Z:$out"
-echo "Outputs are in $out"
+echo "== The deployer finds the installations and deploys"
+[ -n "${DISPLAY:-}" ] && export TARNIS_OWN_DISPLAY=1
+"$TARNIS_ROOT/tests/deployer/program_test.sh" "$here/wine-run.sh" \
+  "$build/win32/deployer/deployer.exe" "$build/win32/tests/deployer/makelnk.exe" \
+  "$build/win64/plugin" "$work"
+cp "$work/deployer-window.png" "$out/deployer-window.png"
+deployed="C:\\tarnis-fixture\\Adobe Illustrator 2021\\Plug-ins\\MyPlugin.aip"
+
+echo "== The deployed 2021 plug-in runs M, Q, O and S on the sample sheet"
+public="$prefix/drive_c/users/Public/Documents"
+mkdir -p "$public/TarnisCommonPlugin/QR Jobs"
+xvfb-run -a env LC_ALL=zh_CN.UTF-8 "$here/wine-run.sh" "$prefix" \
+  "$build/win64/hostsim/hostsim.exe" --year 2021 --plugin "$deployed" \
+  --document "Z:$here/demo/sticker-sheet.json" --script "Z:$here/demo/session.json" \
+  --out "Z:$out/host"
+
+cp "$public/TarnisCommonPlugin/ABDOPQR.pdf" "$out/sheet.pdf"
+pdftoppm -r 150 -png -singlefile "$out/sheet.pdf" "$out/sheet"
+job=$(ls "$public/TarnisCommonPlugin/QR Jobs/"*.plt)
+cp "$job" "$out/"
+job=$out/$(basename "$job")
+# The top-left mark's centre sits 9 mm in from the page's top and left edges.
+mark=$(awk 'BEGIN { printf "%.6f", 9 / 25.4 * 72 }')
+"$build/tests/e2e/job_preview" "$out/sheet.png" 150 "$mark" "$mark" "$job" "$out/job-preview.png"
+
+pdftoppm -r 300 -aa no -aaVector no -png -singlefile "$out/sheet.pdf" "$work/qr"
+decoded=$(zbarimg --raw -q "$work/qr.png" 2>/dev/null || echo "(not decoded)")
+
+cat <<TXT
+
+Outputs in $out:
+  deployer-window.png  the deployer's window with the two installations it found
+  sheet.pdf            the document copy "ABDOPQR.pdf" that "O" saved: what prints
+  sheet.png            the same page rendered at 150 dpi
+  $(basename "$job")         the cutting job that "S" wrote, named after the job number
+  job-preview.png      that job file read back and drawn over the sheet: crease blue, cut red
+  host/document.json   the document after the session; host/sheet.svg a picture of it
+Job number $(basename "$job" .plt); the printed QR code decodes to $decoded
+TXT
