@@ -25,14 +25,16 @@ packages=(
   ca-certificates xz-utils bzip2 perl python3
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
-  wine wine64 xvfb-run xdotool zbarimg hp2xx pdftoppm uic moc cmake clang++ dpkg-source)
+  wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source)
 need_apt=0
 for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; done
 [ -f /usr/include/nlohmann/json.hpp ] || need_apt=1
 [ -d /usr/src/googletest ] || need_apt=1
 [ -f /usr/include/benchmark/benchmark.h ] || need_apt=1
 [ -f /usr/include/qrencode.h ] || need_apt=1
-[ -e /usr/lib/wine/i386-windows/kernel32.dll ] || need_apt=1
+[ -x /usr/lib/wine/wine64 ] || need_apt=1
+[ -e /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || need_apt=1
+[ -x /usr/lib/qt5/bin/uic ] || need_apt=1
 if [ "$need_apt" = 1 ]; then
   log "installing Debian packages"
   dpkg --add-architecture i386
