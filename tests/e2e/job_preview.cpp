@@ -42,6 +42,7 @@ std::vector<long> numbersOf(const std::string& arguments) {
 // Runs one HPGL instruction ("SP2", "PU12,34", "PD1,2,3,4", ...).
 void run(Preview& preview, const std::string& instruction) {
     const std::string command = instruction.substr(0, 2);
+    if (command != "SP" && command != "PU" && command != "PD") return;  // IN, PA, !PG, ...
     const std::vector<long> numbers = numbersOf(instruction.substr(2));
     if (command == "SP") {
         const QColor colour = numbers.at(0) == 1 ? QColor(0, 90, 255) : QColor(230, 0, 0);
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
                         QPointF()};
         std::string instruction;
         while (std::getline(job, instruction, ';'))
-            if (!instruction.empty() && instruction.rfind("MD", 0) != 0) run(preview, instruction);
+            run(preview, instruction);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "cannot read the job: %s\n", error.what());
         return 1;
