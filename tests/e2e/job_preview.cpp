@@ -27,7 +27,8 @@ struct Preview {
     QPointF pen;           // where the pen is
 
     QPointF toPixels(long down, long right) const {
-        return origin + QPointF(right * pixelsPerUnit, down * pixelsPerUnit);
+        return origin + QPointF(static_cast<double>(right) * pixelsPerUnit,
+                                static_cast<double>(down) * pixelsPerUnit);
     }
 };
 
