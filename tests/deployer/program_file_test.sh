@@ -33,8 +33,9 @@ resources=$(i686-w64-mingw32-windres -i "$program" -O rc)
 grep -Eq '/\* RT_(ICON|GROUP_ICON|VERSION) \*/' <<<"$resources" && fail "has an icon or a version resource"
 manifests=$(grep -c '/\* RT_MANIFEST \*/' <<<"$resources" || true)
 [ "$manifests" = 1 ] || fail "$manifests manifests instead of one"
-# The manifest's text, from the resource's quoted data.
-manifest=$(grep -o '"[^"]*"' <<<"$resources" | tr -d '"\n' | sed 's/\\r//g; s/\\n/ /g; s/\\t/ /g')
+# The manifest's text, from the resource's quoted lines (windres doubles the quotes inside).
+manifest=$(sed -n '/RT_MANIFEST/,/^END/p' <<<"$resources" | sed -n 's/^ *"\(.*\)"$/\1/p' |
+  sed 's/""/"/g; s/\\[rn]//g' | tr '\n' ' ')
 for wanted in 'requestedExecutionLevel level="asInvoker" uiAccess="false"' \
   'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
   grep -qF "$wanted" <<<"$manifest" || fail "the manifest lacks: $wanted"

@@ -38,8 +38,9 @@ wait_for() {
   return 1
 }
 
-# The installations on drive C: of a fresh prefix (made around them on first use), and shortcuts
-# to them saved by Wine's shell.
+# A fresh prefix (Wine's own 64-bit cmd.exe is the quickest program to make it with), the
+# installations on its drive C:, and shortcuts to them saved by Wine's shell.
+"$wine_run" "$prefix" "$prefix/drive_c/windows/system32/cmd.exe" /c exit
 links=()
 for year in "${years[@]}"; do
   folder="$prefix/drive_c/tarnis-fixture/Adobe Illustrator $year"
