@@ -168,29 +168,32 @@ point_list collectMarkPoints() {
     return sortMarkPoints(centres);
 }
 
-std::string findJobName() {
-    gSuites.matchingArt->DeselectAll();
+QrLayer findFirstQrLayer() {
     int32_t count = 0;
     gSuites.layer->CountLayers(&count);
     for (int32_t index = 0; index < count; ++index) {
-        AILayerHandle layer = nullptr;
-        gSuites.layer->GetNthLayer(index, &layer);
-        HostString title;
-        gSuites.layer->GetLayerTitle(layer, title.out());
-        const std::u16string units = title.units();
-        if (!isQrLayerTitle(units)) continue;
-
-        // Up to four bytes per unit in UTF-8, and the terminator.
-        const size_t restUnits = units.size() - std::u16string_view(kQrLayerPrefix).size();
-        std::vector<char> buffer(restUnits * 4 + 1);
-        int32_t length = 0;
-        const auto prefixUnits = static_cast<int32_t>(std::u16string_view(kQrLayerPrefix).size());
-        if (gSuites.unicodeString->GetAs(title.get(), prefixUnits, kAIUTF8Encoding, buffer.data(),
-                                         static_cast<int32_t>(buffer.size()), &length) != kAINoErr)
-            return {};
-        return std::string(buffer.data(), static_cast<size_t>(length));
+        QrLayer found;
+        gSuites.layer->GetNthLayer(index, &found.layer);
+        gSuites.layer->GetLayerTitle(found.layer, found.title.out());
+        if (isQrLayerTitle(found.title.units())) return found;
     }
     return {};
+}
+
+std::string findJobName() {
+    gSuites.matchingArt->DeselectAll();
+    const QrLayer qr = findFirstQrLayer();
+    if (qr.layer == nullptr) return {};
+
+    // Up to four bytes per unit in UTF-8, and the terminator.
+    const auto prefixUnits = static_cast<int32_t>(std::u16string_view(kQrLayerPrefix).size());
+    const size_t restUnits = qr.title.units().size() - static_cast<size_t>(prefixUnits);
+    std::vector<char> buffer(restUnits * 4 + 1);
+    int32_t length = 0;
+    if (gSuites.unicodeString->GetAs(qr.title.get(), prefixUnits, kAIUTF8Encoding, buffer.data(),
+                                     static_cast<int32_t>(buffer.size()), &length) != kAINoErr)
+        return {};
+    return std::string(buffer.data(), static_cast<size_t>(length));
 }
 
 }  // namespace tarnis

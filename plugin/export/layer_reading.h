@@ -35,6 +35,14 @@ std::string findJobName();
 // Whether a layer title starts with the QR layer's prefix.
 bool isQrLayerTitle(const std::u16string& title);
 
+// The first layer, by index, whose title starts with the QR layer's prefix, with that title;
+// `layer` is null when there is none.
+struct QrLayer {
+    AILayerHandle layer = nullptr;
+    HostString title;
+};
+QrLayer findFirstQrLayer();
+
 // The layer with that exact title, or null.
 AILayerHandle findLayer(const std::u16string& title);
 

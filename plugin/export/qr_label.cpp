@@ -35,20 +35,10 @@ private:
     ATETextRangeRef ref_ = nullptr;
 };
 
-// Deletes the first layer whose title starts with the QR prefix.
+// Deletes the first layer whose title starts with the QR prefix, with its art.
 void deleteOldQrLayer() {
-    int32_t count = 0;
-    gSuites.layer->CountLayers(&count);
-    for (int32_t index = 0; index < count; ++index) {
-        AILayerHandle layer = nullptr;
-        gSuites.layer->GetNthLayer(index, &layer);
-        HostString title;
-        gSuites.layer->GetLayerTitle(layer, title.out());
-        if (isQrLayerTitle(title.units())) {
-            gSuites.layer->DeleteLayer(layer);
-            return;
-        }
-    }
+    const QrLayer old = findFirstQrLayer();
+    if (old.layer != nullptr) gSuites.layer->DeleteLayer(old.layer);
 }
 
 AILayerHandle insertQrLayer(const std::string& number) {

@@ -19,12 +19,12 @@ using hostsim::Layer;
 using hostsim::Point;
 using tarnis_test::HostedExport;
 
-const std::u16string kCrease = u"\u538B\u75D5\u5C42";
-const std::u16string kCut = u"\u5207\u5272\u5C42";
-const std::u16string kMarks = u"\u6807\u8BB0\u5C42";
-const std::u16string kAssist = u"\u8F85\u52A9\u5C42";
-const std::u16string kExtra = u"\u9644\u52A0\u5C42";
-const std::u16string kQrPrefix = u"\u4E8C\u7EF4\u7801:";
+using tarnis_test::kCrease;
+using tarnis_test::kCut;
+using tarnis_test::kMarks;
+using tarnis_test::kAssist;
+using tarnis_test::kExtra;
+using tarnis_test::kQrPrefix;
 
 const std::string kPublicDocuments = "C:\\Users\\Public\\Documents";
 const std::string kCommonFolder = kPublicDocuments + "\\TarnisCommonPlugin";

@@ -18,10 +18,10 @@ using tarnis_test::openPolyline;
 using tarnis_test::polygon;
 using tarnis_test::square;
 
-const std::u16string kCrease = u"\u538B\u75D5\u5C42";
-const std::u16string kCut = u"\u5207\u5272\u5C42";
-const std::u16string kMarks = u"\u6807\u8BB0\u5C42";
-const std::u16string kQrPrefix = u"\u4E8C\u7EF4\u7801:";
+using tarnis_test::kCrease;
+using tarnis_test::kCut;
+using tarnis_test::kMarks;
+using tarnis_test::kQrPrefix;
 
 // Marks one inch in from the corners of an 8 x 11 inch sheet's first 7 x 10 inches.
 hostsim::Layer workedExampleMarks() {

@@ -15,7 +15,7 @@
 namespace {
 
 const std::u16string kPanel = u"Tarnis";
-const std::u16string kQrPrefix = u"\u4E8C\u7EF4\u7801:";
+using tarnis_test::kQrPrefix;
 const std::string kCommonFolder = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin";
 const std::string kJobFolder = kCommonFolder + "\\QR Jobs";
 

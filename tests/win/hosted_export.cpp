@@ -124,7 +124,7 @@ Art circle(Point c, double d) {
 hostsim::Layer markLayer(std::initializer_list<Point> centres) {
     std::vector<Art> marks;
     for (const Point& c : centres) marks.push_back(circle(c, 5 / 25.4 * 72));
-    return hostsim::makeLayer(u"\u6807\u8BB0\u5C42", marks);
+    return hostsim::makeLayer(kMarks, marks);
 }
 
 }  // namespace tarnis_test

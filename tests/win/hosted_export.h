@@ -12,6 +12,14 @@
 
 namespace tarnis_test {
 
+// Layer titles.
+inline const std::u16string kCrease = u"\u538B\u75D5\u5C42";
+inline const std::u16string kCut = u"\u5207\u5272\u5C42";
+inline const std::u16string kMarks = u"\u6807\u8BB0\u5C42";
+inline const std::u16string kAssist = u"\u8F85\u52A9\u5C42";
+inline const std::u16string kExtra = u"\u9644\u52A0\u5C42";
+inline const std::u16string kQrPrefix = u"\u4E8C\u7EF4\u7801:";
+
 class HostedExport : public ::testing::Test {
 protected:
     void SetUp() override;
