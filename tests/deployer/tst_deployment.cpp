@@ -13,6 +13,7 @@
 
 #include "mainwidget.h"
 #include "startmenufixture.h"
+#include "testmain.h"
 
 namespace {
 
@@ -305,5 +306,5 @@ void DeploymentTest::unreadableShortcutWritesNothing() {
     QVERIFY(!QFile::exists(StartMenuFixture::pluginFile(name)));
 }
 
-QTEST_MAIN(DeploymentTest)
+DEPLOYER_TEST_MAIN(DeploymentTest)
 #include "tst_deployment.moc"

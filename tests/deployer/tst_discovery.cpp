@@ -8,6 +8,7 @@
 
 #include "mainwidget.h"
 #include "startmenufixture.h"
+#include "testmain.h"
 
 namespace {
 
@@ -185,5 +186,5 @@ void DiscoveryTest::cleanupTestCase() {
     StartMenuFixture::clear();
 }
 
-QTEST_MAIN(DiscoveryTest)
+DEPLOYER_TEST_MAIN(DiscoveryTest)
 #include "tst_discovery.moc"

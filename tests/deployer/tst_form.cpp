@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "mypushbutton.h"
+#include "testmain.h"
 #include "ui_mainwidget.h"
 
 class FormTest : public QObject {
@@ -145,5 +146,5 @@ void FormTest::iconIsShadowedWhenDisabled() {
     QVERIFY(hasPixel(disabled, qRgb(0, 0, 0)));
 }
 
-QTEST_MAIN(FormTest)
+DEPLOYER_TEST_MAIN(FormTest)
 #include "tst_form.moc"

@@ -7,6 +7,7 @@
 
 #include "mainwidget.h"
 #include "releasedate.h"
+#include "testmain.h"
 
 Q_DECLARE_METATYPE(Qt::Edges)
 
@@ -258,5 +259,5 @@ void WindowTest::releaseDate() {
     QCOMPARE(releaseDateDigits(compilerDate), digits);
 }
 
-QTEST_MAIN(WindowTest)
+DEPLOYER_TEST_MAIN(WindowTest)
 #include "tst_window.moc"
