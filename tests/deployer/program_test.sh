@@ -20,7 +20,8 @@ prefix=$work/prefix
 export WINEDEBUG=-all
 rm -rf "$work"
 mkdir -p "$work"
-trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
+# The prefix is a copy of more than a gigabyte: only the picture is kept.
+trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; rm -rf "$prefix" "$prefix.lock"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2

@@ -1,10 +1,11 @@
 #include "startmenufixture.h"
 
+#include "childprocess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtDebug>
 
@@ -63,15 +64,13 @@ void StartMenuFixture::addShortcut(const QString& shortcut, const QString& targe
 
 bool StartMenuFixture::saveShortcuts() {
     if (helperArguments.isEmpty()) return true;
-    QProcess helper;
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/makelnk.exe"),
-                 helperArguments);
+    ChildProcess helper;
+    const bool started = helper.start(
+        QCoreApplication::applicationDirPath() + QStringLiteral("/makelnk.exe"), helperArguments);
     helperArguments.clear();
-    // A cold Wine start can take long on a busy machine.
-    if (!helper.waitForFinished(600000) || helper.exitStatus() != QProcess::NormalExit) {
-        qWarning() << "makelnk did not run:" << helper.errorString();
+    if (!started) {
+        qWarning() << "makelnk did not start";
         return false;
     }
-    return helper.exitCode() == 0;
+    return helper.finish() == 0;
 }

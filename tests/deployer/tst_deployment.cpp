@@ -6,11 +6,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "childprocess.h"
 #include "mainwidget.h"
 #include "startmenufixture.h"
 #include "testmain.h"
@@ -76,28 +76,21 @@ public:
         QFile::remove(pluginFile);
         if (!QFile::copy(module, pluginFile)) return false;
 
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QString mode =
             use == LoadedByHost ? QStringLiteral("--hold") : QStringLiteral("--open");
-        process.start(program, {mode, QDir::toNativeSeparators(pluginFile)});
-        // A cold Wine start can take long on a busy machine.
-        while (process.waitForReadyRead(600000)) {
-            if (process.readAll().contains("holding")) return true;
-        }
-        qWarning() << program << "did not take" << pluginFile << process.errorString();
+        if (process.start(program, {mode, QDir::toNativeSeparators(pluginFile)}) &&
+            process.waitForOutput("holding"))
+            return true;
+        qWarning() << program << "did not take" << pluginFile;
         return false;
     }
 
-    bool stop() {
-        process.closeWriteChannel();
-        return process.waitForFinished(600000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
-    }
+    bool stop() { return process.finish() == 0; }
 
     QByteArray oldBytes;
 
 private:
-    QProcess process;
+    ChildProcess process;
 };
 
 }  // namespace
@@ -173,7 +166,8 @@ void DeploymentTest::copiesTheBuildOfEachYear() {
 
     // One copy for 2017, two for "2020 2021" (the later build replaces the earlier), none for
     // names without a year of the five.
-    QCOMPARE(titles, QStringList({deployOk, deployOk, deployOk, caption}));
+    QCOMPARE(titles.join(QStringLiteral(" | ")),
+             QStringList({deployOk, deployOk, deployOk, caption}).join(QStringLiteral(" | ")));
     QCOMPARE(window.findChild<QLabel*>("Title")->text(), caption);
     QVERIFY(window.findChild<QPushButton*>("deploy")->isEnabled());
 
@@ -197,7 +191,8 @@ void DeploymentTest::deployingTwiceReplacesTheReadOnlyCopy() {
     MainWidget window;
     for (int run = 1; run <= 2; ++run) {
         const QStringList titles = deploy(window, {name});
-        QCOMPARE(titles, QStringList({deployOk, caption}));
+        QCOMPARE(titles.join(QStringLiteral(" | ")),
+                 QStringList({deployOk, caption}).join(QStringLiteral(" | ")));
         QVERIFY(contents(deployed) == contents(buildOf(QStringLiteral("2019"))));
         QVERIFY(isReadOnly(deployed));
     }
@@ -214,7 +209,8 @@ void DeploymentTest::sameNameInBothStartMenus() {
     // Checking either box deploys to both installations.
     sharing.first()->setChecked(true);
     const QStringList titles = deploy(window, {});
-    QCOMPARE(titles, QStringList({deployOk, deployOk, caption}));
+    QCOMPARE(titles.join(QStringLiteral(" | ")),
+             QStringList({deployOk, deployOk, caption}).join(QStringLiteral(" | ")));
     for (const char* installation : {sharedAllUsers, sharedUser})
         QVERIFY2(contents(StartMenuFixture::pluginFile(QLatin1String(installation))) ==
                      contents(buildOf(QStringLiteral("2018"))),
@@ -239,7 +235,8 @@ void DeploymentTest::noBoxChecked() {
     const QStringList titles = deploy(window, {});
     const qint64 elapsed = clock.elapsed();
 
-    QCOMPARE(titles, QStringList({caption}));
+    QCOMPARE(titles.join(QStringLiteral(" | ")),
+             QStringList({caption}).join(QStringLiteral(" | ")));
     QVERIFY(liveWhileDisabled);
     QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
     QVERIFY2(wakeUps < 200, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeUps)));
@@ -268,7 +265,8 @@ void DeploymentTest::pluginInUseIsKept() {
     const QStringList titles = deploy(window, {installation});
     QVERIFY(user.stop());
 
-    QCOMPARE(titles, QStringList({deployErr, caption}));
+    QCOMPARE(titles.join(QStringLiteral(" | ")),
+             QStringList({deployErr, caption}).join(QStringLiteral(" | ")));
     QVERIFY2(contents(deployed) == user.oldBytes, "the plug-in in use is left as it was");
     // No temporary copy is left beside it.
     QCOMPARE(QDir(QFileInfo(deployed).path()).entryList(QDir::Files | QDir::Hidden),
@@ -278,7 +276,8 @@ void DeploymentTest::pluginInUseIsKept() {
 void DeploymentTest::pluginFolderMissing() {
     MainWidget window;
     const QStringList titles = deploy(window, {QLatin1String(bareInstallation)});
-    QCOMPARE(titles, QStringList({deployErr, caption}));
+    QCOMPARE(titles.join(QStringLiteral(" | ")),
+             QStringList({deployErr, caption}).join(QStringLiteral(" | ")));
     QVERIFY(!QDir(StartMenuFixture::installationsRoot() + QLatin1Char('/') +
                   QLatin1String(bareInstallation) + QStringLiteral("/Plug-ins"))
                  .exists());
@@ -301,7 +300,8 @@ void DeploymentTest::unreadableShortcutWritesNothing() {
     const QStringList titles = deploy(window, {name});
     QDir::setCurrent(previousDir);
 
-    QCOMPARE(titles, QStringList({deployErr, caption}));
+    QCOMPARE(titles.join(QStringLiteral(" | ")),
+             QStringList({deployErr, caption}).join(QStringLiteral(" | ")));
     QVERIFY(QDir(workingDir.path() + QStringLiteral("/Plug-ins")).isEmpty());
     QVERIFY(!QFile::exists(StartMenuFixture::pluginFile(name)));
 }

@@ -13,7 +13,7 @@
 namespace {
 
 enum class Folder { AllUsers, AllUsersAdobe, User, UserAdobe, AllUsersOther };
-enum class Target { Program, InstallationFolder, Gone };
+enum class Target { Program, HiddenProgram, InstallationFolder, Gone };
 
 struct ShortcutCase {
     const char* name;
@@ -128,6 +128,10 @@ void DiscoveryTest::makeShortcuts() {
         if (c.target == Target::InstallationFolder)
             target = StartMenuFixture::installationsRoot() + QLatin1Char('/') + installation;
         if (c.target == Target::Gone) goneTargets << target;
+        if (c.target == Target::HiddenProgram)
+            QVERIFY(SetFileAttributesW(
+                reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                FILE_ATTRIBUTE_HIDDEN));
         fixture.addShortcut(shortcut, target, c.hidden);
     }
     QVERIFY(fixture.saveShortcuts());
@@ -157,12 +161,17 @@ void DiscoveryTest::boxesInScanOrder() {
     // (ignoring case), nothing merged. A name with a dot before "Adobe Illustrator" shows only
     // what stands before the dot.
     const QStringList expected = {
-        QStringLiteral("Adobe Illustrator 2017"), QStringLiteral("Adobe Illustrator 2021"),
-        QStringLiteral("Adobe Illustrator CC"),   QStringLiteral("Tarnis"),
-        QStringLiteral("Adobe Illustrator 2018"), QStringLiteral("Adobe Illustrator 2019"),
-        QStringLiteral("Adobe Illustrator 2021"), QStringLiteral("Adobe Illustrator 2020"),
+        QStringLiteral("Adobe Illustrator 2017"),
+        QStringLiteral("Adobe Illustrator 2021 F"),
+        QStringLiteral("Adobe Illustrator 2021"),
+        QStringLiteral("Adobe Illustrator CC"),
+        QStringLiteral("Tarnis"),
+        QStringLiteral("Adobe Illustrator 2018"),
+        QStringLiteral("Adobe Illustrator 2019"),
+        QStringLiteral("Adobe Illustrator 2021"),
+        QStringLiteral("Adobe Illustrator 2020"),
     };
-    QCOMPARE(boxTexts(window), expected);
+    QCOMPARE(boxTexts(window).join(QStringLiteral(" | ")), expected.join(QStringLiteral(" | ")));
     for (const QCheckBox* box : window.findChildren<QCheckBox*>()) {
         QVERIFY(!box->isChecked());
         QCOMPARE(box->font().family(), QStringLiteral("Consolas"));
