@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -114,7 +115,12 @@ private slots:
 
 private:
     // Runs a deployment with the boxes of these names checked; returns the titles it showed.
+    // Each title is a change: statuses that repeat one another show as one.
     static QStringList deploy(MainWidget& window, const QStringList& checked);
+    // Runs a deployment with the boxes of these names checked, watching these installations'
+    // plug-in files from inside its pauses; returns each change as "installation: year".
+    static QStringList deployWatching(MainWidget& window, const QStringList& checked,
+                                      const QStringList& installations);
 };
 
 void DeploymentTest::initTestCase() {
@@ -156,26 +162,57 @@ QStringList DeploymentTest::deploy(MainWidget& window, const QStringList& checke
     return shown;
 }
 
-void DeploymentTest::copiesTheBuildOfEachYear() {
-    MainWidget window;
-    const QStringList titles = deploy(
-        window,
-        {QStringLiteral("Adobe Illustrator 2017"), QStringLiteral("Adobe Illustrator 2020 2021"),
-         QStringLiteral("Adobe Illustrator CC"), QStringLiteral("Adobe Illustrator 2016"),
-         QStringLiteral("Adobe Illustrator 2022")});
+QStringList DeploymentTest::deployWatching(MainWidget& window, const QStringList& checked,
+                                           const QStringList& installations) {
+    QMap<QByteArray, QString> years;
+    for (const char* year : {"2017", "2018", "2019", "2020", "2021"})
+        years.insert(contents(buildOf(QLatin1String(year))), QLatin1String(year));
 
-    // One copy for 2017, two for "2020 2021" (the later build replaces the earlier), none for
-    // names without a year of the five.
-    QCOMPARE(titles.join(QStringLiteral(" | ")),
-             QStringList({deployOk, deployOk, deployOk, caption}).join(QStringLiteral(" | ")));
+    QStringList changes;
+    QMap<QString, QString> lastSeen;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        for (const QString& installation : installations) {
+            const QString year = years.value(contents(StartMenuFixture::pluginFile(installation)));
+            if (!year.isEmpty() && lastSeen.value(installation) != year) {
+                lastSeen.insert(installation, year);
+                changes << installation + QStringLiteral(": ") + year;
+            }
+        }
+    });
+    watch.start(50);
+    deploy(window, checked);
+    return changes;
+}
+
+void DeploymentTest::copiesTheBuildOfEachYear() {
+    const QString y2017 = QStringLiteral("Adobe Illustrator 2017");
+    const QString y2020and2021 = QStringLiteral("Adobe Illustrator 2020 2021");
+    MainWidget window;
+    QSignalSpy titles(&window, &QWidget::windowTitleChanged);
+    const QStringList copies = deployWatching(
+        window,
+        {y2017, y2020and2021, QStringLiteral("Adobe Illustrator CC"),
+         QStringLiteral("Adobe Illustrator 2016"), QStringLiteral("Adobe Illustrator 2022")},
+        {y2017, y2020and2021});
+
+    // One copy for 2017, two for "2020 2021" in ascending order (the later build replaces the
+    // earlier), none for names without one of the five years. The three OK statuses follow one
+    // another, so the title changes only once.
+    QCOMPARE(copies.join(QStringLiteral(" | ")),
+             QStringList({y2017 + QStringLiteral(": 2017"), y2020and2021 + QStringLiteral(": 2020"),
+                          y2020and2021 + QStringLiteral(": 2021")})
+                 .join(QStringLiteral(" | ")));
+    QCOMPARE(titles.count(), 2);
+    QCOMPARE(titles.at(0).at(0).toString(), deployOk);
+    QCOMPARE(titles.at(1).at(0).toString(), caption);
     QCOMPARE(window.findChild<QLabel*>("Title")->text(), caption);
     QVERIFY(window.findChild<QPushButton*>("deploy")->isEnabled());
 
-    const QString deployed2017 =
-        StartMenuFixture::pluginFile(QStringLiteral("Adobe Illustrator 2017"));
+    const QString deployed2017 = StartMenuFixture::pluginFile(y2017);
     QVERIFY(contents(deployed2017) == contents(buildOf(QStringLiteral("2017"))));
     QVERIFY(isReadOnly(deployed2017));
-    QVERIFY(contents(StartMenuFixture::pluginFile(QStringLiteral("Adobe Illustrator 2020 2021"))) ==
+    QVERIFY(contents(StartMenuFixture::pluginFile(y2020and2021)) ==
             contents(buildOf(QStringLiteral("2021"))));
     for (const char* untouched : {"Adobe Illustrator 2019", "Adobe Illustrator CC",
                                   "Adobe Illustrator 2016", "Adobe Illustrator 2022"})
@@ -206,15 +243,14 @@ void DeploymentTest::sameNameInBothStartMenus() {
     }
     QCOMPARE(sharing.size(), 2);
 
-    // Checking either box deploys to both installations.
+    // Checking either box deploys to both installations, in scan order.
     sharing.first()->setChecked(true);
-    const QStringList titles = deploy(window, {});
-    QCOMPARE(titles.join(QStringLiteral(" | ")),
-             QStringList({deployOk, deployOk, caption}).join(QStringLiteral(" | ")));
-    for (const char* installation : {sharedAllUsers, sharedUser})
-        QVERIFY2(contents(StartMenuFixture::pluginFile(QLatin1String(installation))) ==
-                     contents(buildOf(QStringLiteral("2018"))),
-                 installation);
+    const QStringList copies =
+        deployWatching(window, {}, {QLatin1String(sharedAllUsers), QLatin1String(sharedUser)});
+    QCOMPARE(copies.join(QStringLiteral(" | ")),
+             QStringList({QLatin1String(sharedAllUsers) + QStringLiteral(": 2018"),
+                          QLatin1String(sharedUser) + QStringLiteral(": 2018")})
+                 .join(QStringLiteral(" | ")));
 }
 
 void DeploymentTest::noBoxChecked() {
@@ -235,8 +271,9 @@ void DeploymentTest::noBoxChecked() {
     const QStringList titles = deploy(window, {});
     const qint64 elapsed = clock.elapsed();
 
-    QCOMPARE(titles.join(QStringLiteral(" | ")),
-             QStringList({caption}).join(QStringLiteral(" | ")));
+    // No status: the caption is only set again to what it already is.
+    QVERIFY2(titles.isEmpty(), qPrintable(titles.join(QStringLiteral(" | "))));
+    QCOMPARE(window.windowTitle(), caption);
     QVERIFY(liveWhileDisabled);
     QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
     QVERIFY2(wakeUps < 200, qPrintable(QStringLiteral("%1 wake-ups").arg(wakeUps)));

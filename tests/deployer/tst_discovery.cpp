@@ -50,8 +50,12 @@ const ShortcutCase shortcutCases[] = {
      Target::Program, false, 1},
     {"subfolder other than Adobe", Folder::AllUsersOther, "Adobe Illustrator 2021 E.lnk",
      "Adobe Illustrator 2021 E", Target::Program, false, 0},
-    {"hidden shortcut", Folder::AllUsers, "Adobe Illustrator 2021 F.lnk",
-     "Adobe Illustrator 2021 F", Target::Program, true, 0},
+    // Qt takes a shortcut's attributes from its target, so hiding the shortcut itself does not
+    // keep it out; a hidden target does.
+    {"hidden shortcut to a visible program", Folder::AllUsers, "Adobe Illustrator 2021 F.lnk",
+     "Adobe Illustrator 2021 F", Target::Program, true, 1},
+    {"shortcut to a hidden program", Folder::AllUsers, "Adobe Illustrator 2021 J.lnk",
+     "Adobe Illustrator 2021 J", Target::HiddenProgram, false, 0},
     {"shortcut to a folder", Folder::AllUsers, "Adobe Illustrator 2021 G.lnk",
      "Adobe Illustrator 2021 G", Target::InstallationFolder, false, 0},
     {"target gone", Folder::AllUsers, "Adobe Illustrator 2021 H.lnk", "Adobe Illustrator 2021 H",
