@@ -23,7 +23,7 @@ trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true' EXIT
 
 echo "== The deployer finds the installations and deploys"
 [ -n "${DISPLAY:-}" ] && export TARNIS_OWN_DISPLAY=1
-"$TARNIS_ROOT/tests/deployer/program_test.sh" "$here/wine-run.sh" \
+TARNIS_KEEP_PREFIX=1 "$TARNIS_ROOT/tests/deployer/program_test.sh" "$here/wine-run.sh" \
   "$build/win32/deployer/deployer.exe" "$build/win32/tests/deployer/makelnk.exe" \
   "$build/win64/plugin" "$work"
 cp "$work/deployer-window.png" "$out/deployer-window.png"

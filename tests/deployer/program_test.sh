@@ -21,7 +21,9 @@ export WINEDEBUG=-all
 rm -rf "$work"
 mkdir -p "$work"
 # The prefix is a copy of more than a gigabyte: only the picture is kept.
-trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; rm -rf "$prefix" "$prefix.lock"' EXIT
+# The demo keeps the prefix (TARNIS_KEEP_PREFIX=1) to run the plug-in that was deployed into it.
+trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+      [ -n "${TARNIS_KEEP_PREFIX:-}" ] || rm -rf "$prefix" "$prefix.lock"' EXIT
 
 fail() {
   echo "FAIL: $*" >&2
