@@ -112,9 +112,11 @@ void MainWidget::on_deploy_clicked() {
 }
 
 void MainWidget::delayMs(int msec) {
-    // The window stays live while the local loop sleeps between events; the timer runs on the
-    // monotonic clock, so a change of day or of the system time does not change the pause.
+    // The window stays live while the local loop sleeps between events. The timer runs on the
+    // monotonic clock, so a change of day or of the system time does not change the pause; a
+    // coarse one needs no timer thread, and Windows may delay it to wake up with other timers but
+    // never fires it early.
     QEventLoop pause;
-    QTimer::singleShot(msec, Qt::PreciseTimer, &pause, &QEventLoop::quit);
+    QTimer::singleShot(msec, Qt::CoarseTimer, &pause, &QEventLoop::quit);
     pause.exec();
 }

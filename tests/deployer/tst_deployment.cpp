@@ -259,7 +259,8 @@ void DeploymentTest::noBoxChecked() {
 
     // The window stays live through the pause, and the button stays disabled.
     bool liveWhileDisabled = false;
-    QTimer::singleShot(300, &window, [&] { liveWhileDisabled = !deployButton->isEnabled(); });
+    QTimer::singleShot(300, Qt::CoarseTimer, &window,
+                       [&] { liveWhileDisabled = !deployButton->isEnabled(); });
     // The pause sleeps between events rather than asking for them over and over.
     int wakeUps = 0;
     QObject counter;
