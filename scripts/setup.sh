@@ -22,7 +22,7 @@ packages=(
   zbar-tools hp2xx poppler-utils
   qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev libqrencode-dev
   dpkg-dev googletest libgtest-dev libbenchmark-dev cmake make g++ clang libclang-rt-14-dev
-  ca-certificates xz-utils bzip2 perl python3
+  ca-certificates xz-utils bzip2 perl python3 qemu-user
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
   wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source)
@@ -35,11 +35,25 @@ for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; d
 [ -x /usr/lib/wine/wine64 ] || need_apt=1
 [ -e /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || need_apt=1
 [ -x /usr/lib/qt5/bin/uic ] || need_apt=1
+[ -x /usr/bin/qemu-i386 ] || need_apt=1
 if [ "$need_apt" = 1 ]; then
   log "installing Debian packages"
   dpkg --add-architecture i386
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${packages[@]}"
+fi
+
+# Wine's 32-bit half (the deployer, the 32-bit part of every prefix) needs a machine that runs
+# 32-bit programs. Where the kernel cannot, qemu-i386 runs them, registered through binfmt_misc
+# (kernel state: registered again on every new machine).
+if ! /lib/ld-linux.so.2 --help >/dev/null 2>&1; then
+  [ -e /proc/sys/fs/binfmt_misc/register ] ||
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  if [ ! -e /proc/sys/fs/binfmt_misc/qemu-i386 ]; then
+    log "running 32-bit programs through qemu-i386"
+    echo ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:' \
+      >/proc/sys/fs/binfmt_misc/register
+  fi
 fi
 
 # deb-src entry: the two source tarballs below come from Debian itself.
