@@ -9,7 +9,7 @@ if(TARNIS_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-add_subdirectory(plugin/export)
+add_subdirectory(core)
 add_subdirectory(tests/native)
 add_subdirectory(fuzz)
 add_subdirectory(bench)

@@ -11,7 +11,7 @@ set_target_properties(qrencode PROPERTIES
   IMPORTED_LOCATION ${QRENCODE_PREFIX}/lib/libqrencode.a
   INTERFACE_INCLUDE_DIRECTORIES ${QRENCODE_PREFIX}/include)
 
-add_subdirectory(plugin/export)
+add_subdirectory(core)
 add_subdirectory(plugin)
 add_subdirectory(hostsim)
 add_subdirectory(tests/win)
