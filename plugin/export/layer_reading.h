@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry.h"
+#include "core/geometry.h"
 #include "host_calls.h"
 
 namespace tarnis {
