@@ -179,6 +179,9 @@ public:
     bool clickPanelButton(const std::u16string& panelId, const std::string& text);
     // Test hook: false makes a host that gives panels no platform window. Set before start-up.
     void setGivesPlatformWindow(bool gives);
+    // Test hook: the Panel Suite call of that name ("SetClosedByUserNotifyProc", ...) answers
+    // kAIBadParameterErr.
+    void failPanelCall(const std::string& call);
 
     // --- Modal save dialogs, answered through a CBT hook on this thread (needs a display) -----
     // Queues the answer for the next save dialog: the text typed into its name box and Save, or

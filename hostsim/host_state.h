@@ -173,6 +173,7 @@ public:
     Registry<AIPanelFlyoutMenu> flyouts;
     Registry<AIPanel> panels;
     bool givesPlatformWindow = true;
+    std::set<std::string> failingPanelCalls;  // test hook: these Panel Suite calls fail
     Registry<ArtArray> artArrays;
     Registry<AIActionParamValue> parameterBlocks;
     Registry<ATETextRange> textRanges;

@@ -224,6 +224,7 @@ AIErr getFlyoutMenu(AIPanelRef panel, AIPanelFlyoutMenuRef* menu) {
 template <typename Proc>
 AIErr setCallback(const char* call, AIPanelRef panel, Proc AIPanel::*member, Proc proc) {
     return serve(kAIPanelSuite, call, [&](Host::State& host) -> AIErr {
+        if (host.failingPanelCalls.count(call) != 0) return kAIBadParameterErr;
         host.panel(panel).*member = proc;
         return kAINoErr;
     });

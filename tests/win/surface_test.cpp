@@ -227,6 +227,20 @@ TEST(SurfaceWithoutWindow, APanelWithoutPlatformWindowGetsNoButtons) {
     EXPECT_EQ(host->faults(), "");
 }
 
+// A start-up that fails once the panel exists deletes the plug-in object: the panel, whose user
+// data and callbacks point at that object, goes with it.
+TEST(SurfaceFailedStartUp, LeavesNoPanelFlyoutOrSuiteBehind) {
+    auto host = loadedHost(2021);
+    host->failPanelCall("SetClosedByUserNotifyProc");
+    EXPECT_EQ(host->startup(), kAIBadParameterErr);
+    EXPECT_EQ(host->globals(), nullptr);
+    EXPECT_TRUE(host->panels().empty());
+    EXPECT_EQ(host->flyoutMenusAlive(), 0);
+    EXPECT_TRUE(host->heldSuites().empty());
+    EXPECT_EQ(host->shutdown(), kAINoErr);
+    EXPECT_EQ(host->faults(), "");
+}
+
 // After "Unload" the suites are given back: whatever the panel receives then (clicks, callbacks)
 // must not call the host, and after "Reload" everything works again.
 TEST(SurfaceUnloaded, WhileUnloadedThePanelCallsNoHostFunction) {
