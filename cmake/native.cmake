@@ -13,6 +13,8 @@ add_subdirectory(core)
 add_subdirectory(tests/native)
 add_subdirectory(fuzz)
 add_subdirectory(bench)
+add_subdirectory(cli)
+add_subdirectory(tests/cli)
 
 if(TARNIS_CROSS)
   if(NOT TARNIS_CACHE)
