@@ -119,12 +119,14 @@ void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::stri
         set(element, "height", formatNumber(m.top - m.bottom));
         set(element, "style", style);
     }
-    // The host's new point text: its default size, anchored at its baseline's start.
+    // Point text anchored at its baseline's start, as the host places it. At 12 pt the digits of
+    // the usual sans fonts (DejaVu Sans: 0.73 em) reach up to the symbol's bottom edge and a
+    // reader at 300 dpi loses the symbol; at 10 pt they stay 0.4 mm clear of it.
     const point anchor = qrPlacement(settings, symbol->width).textAnchor;
     pugi::xml_node text = sheet.appendToLayer(layer, "text");
     set(text, "x", x(anchor.x));
     set(text, "y", y(anchor.y));
-    set(text, "style", "font-family:sans-serif;font-size:12px;fill:#000000");
+    set(text, "style", "font-family:sans-serif;font-size:10px;fill:#000000");
     text.append_child(pugi::node_pcdata).set_value(number.c_str());
     sheet.lockLayer(layer);
 }
