@@ -204,6 +204,7 @@ SvgSheet SvgSheet::fromText(std::string text, std::string name) {
     sheet.source_ = std::move(text);
     const pugi::xml_parse_result parsed = sheet.document_->load_buffer(
         sheet.source_.data(), sheet.source_.size(), kParseOptions, pugi::encoding_auto);
+    sheet.utf8_ = parsed.encoding == pugi::encoding_utf8;
     if (!parsed)
         throw UserError(sheet.name_ + " is not an XML file: " + parsed.description() + " at " +
                         lineAndColumn(sheet.source_, parsed.offset));
@@ -526,16 +527,33 @@ struct StringWriter : pugi::xml_writer {
     }
 };
 
-std::string serialise(const pugi::xml_document& document) {
-    StringWriter writer;
-    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return writer.text;
-}
+constexpr unsigned int kSaveOptions = pugi::format_raw | pugi::format_no_declaration;
 
 }  // namespace
 
+// The root element as pugixml writes it, between the text around it as it was read: pugixml
+// keeps no line breaks outside the root element, and nothing there is ever changed.
+std::string SvgSheet::textWithRoot(const pugi::xml_node& root) const {
+    const std::ptrdiff_t start = root_.offset_debug() - 1;  // the offset of the name, after "<"
+    if (!utf8_ || start < 0 || static_cast<std::size_t>(start) > source_.size() ||
+        source_[static_cast<std::size_t>(start)] != '<')
+    {
+        StringWriter writer;
+        root.root().print(writer, "", kSaveOptions, pugi::encoding_utf8);
+        return writer.text;
+    }
+    StringWriter writer;
+    writer.text = source_.substr(0, static_cast<std::size_t>(start));
+    root.print(writer, "", kSaveOptions, pugi::encoding_utf8);
+    for (pugi::xml_node after = root.next_sibling(); after; after = after.next_sibling())
+        after.print(writer, "", kSaveOptions, pugi::encoding_utf8);
+    const std::size_t end = source_.find_last_not_of(" \t\r\n");
+    if (end != std::string::npos) writer.text += source_.substr(end + 1);
+    return writer.text;
+}
+
 std::string SvgSheet::text() const {
-    return serialise(*document_);
+    return textWithRoot(root_);
 }
 
 std::string SvgSheet::printText() const {
@@ -548,7 +566,7 @@ std::string SvgSheet::printText() const {
             layer.title == layer_title::assist)
             root.remove_child(layer.node);
     }
-    return serialise(copy);
+    return textWithRoot(root);
 }
 
 }  // namespace tarnis::cli

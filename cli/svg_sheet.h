@@ -96,11 +96,13 @@ private:
     pugi::xml_node currentLayer() const;
     std::string uniqueId(std::string_view base) const;
     std::string inkscapeAttribute(const char* name) const;
+    std::string textWithRoot(const pugi::xml_node& root) const;
 
     std::string name_;
     std::string source_;
     std::unique_ptr<pugi::xml_document> document_;
     pugi::xml_node root_;
+    bool utf8_ = true;
     std::string svgPrefix_;  // "" or "svg:" and the like: how this document names SVG elements
     page_size page_;
     Geom::Affine pageFromUser_;

@@ -30,7 +30,8 @@ inline constexpr const char* kPointPage = R"svg(width="100pt" height="100pt" vie
 // `body` inside it.
 inline std::string svgDocument(const std::string& body, const std::string& rootAttributes = kPointPage) {
     return R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )svg"
-           R"svg(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )svg" +
+           R"svg(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )svg"
+           R"svg(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" )svg" +
            rootAttributes + ">" + body + "</svg>";
 }
 
