@@ -7,7 +7,7 @@
 # - the four marks are dark at the page size's mark centres, in both renderings;
 # - hp2xx reads the job file.
 set -euo pipefail
-tarnis=$1
+tarnis=$(realpath "$1")
 sheet_check=$2
 sheet=$3
 work=$(mktemp -d)

@@ -4,7 +4,7 @@
 # The folder holds the plug-in's job.plt and number.txt (the job number Q issued). The program
 # runs marks, then qr from a counter one below that number, then cut.
 set -euo pipefail
-tarnis=$1
+tarnis=$(realpath "$1")
 sheet=$2
 run=$3
 work=$(mktemp -d)
