@@ -64,7 +64,7 @@ void drawGuideFrame(SvgSheet& sheet, const SheetSettings& settings) {
     }
     pugi::xml_node element = sheet.appendToLayer(layer, "path");
     set(element, "d", data);
-    set(element, "style", strokeStyle(kGuideMagenta, frameStrokeWidth()));
+    set(element, "style", strokeStyle(kFrameMagenta, frameStrokeWidth()));
     sheet.lockLayer(layer);
 }
 

@@ -78,7 +78,7 @@ CounterPlace findCounter(std::string_view text, const std::vector<Line>& lines) 
         const std::string_view line = text.substr(lines[i].begin, lines[i].end - lines[i].begin);
         if (const std::optional<std::string_view> name = sectionName(line)) {
             if (place.section) break;  // the first section of that name is the one read
-            inside = sameIgnoringCase(*name, kCounterSection);
+            inside = sameIgnoringCase(*name, kJobCounterSection);
             if (inside) {
                 place.section = i;
                 place.sectionEnd = i + 1;
@@ -88,7 +88,7 @@ CounterPlace findCounter(std::string_view text, const std::vector<Line>& lines) 
         if (!inside) continue;
         if (!trimmed(line).empty()) place.sectionEnd = i + 1;
         const std::optional<std::string_view> key = keyName(line);
-        if (!place.key && key && sameIgnoringCase(*key, kCounterKey)) place.key = i;
+        if (!place.key && key && sameIgnoringCase(*key, kJobCounterKey)) place.key = i;
     }
     return place;
 }
@@ -134,7 +134,7 @@ std::string withCounterValue(std::string_view iniText, std::string_view number) 
     const std::vector<Line> lines = linesOf(iniText);
     const CounterPlace place = findCounter(iniText, lines);
     const std::string_view lineBreak = lineBreakOf(iniText, lines);
-    std::string entry = std::string(kCounterKey) + "=" + std::string(number);
+    std::string entry = std::string(kJobCounterKey) + "=" + std::string(number);
 
     if (place.key) {
         const Line& line = lines[*place.key];
@@ -154,7 +154,7 @@ std::string withCounterValue(std::string_view iniText, std::string_view number) 
     }
     std::string text(iniText);
     if (!text.empty() && text.back() != '\n') text += lineBreak;
-    text += "[" + std::string(kCounterSection) + "]";
+    text += "[" + std::string(kJobCounterSection) + "]";
     text += lineBreak;
     text += entry;
     text += lineBreak;

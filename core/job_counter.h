@@ -11,8 +11,8 @@
 
 namespace tarnis {
 
-inline constexpr std::string_view kCounterSection = "TARNISAIOP";
-inline constexpr std::string_view kCounterKey = "QRCODE";
+inline constexpr std::string_view kJobCounterSection = "TARNISAIOP";
+inline constexpr std::string_view kJobCounterKey = "QRCODE";
 
 // The stored value when the file, the section or the key is missing: the first number issued is
 // one more.

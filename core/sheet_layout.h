@@ -54,7 +54,7 @@ struct cmyk {
 };
 
 inline constexpr cmyk kMarkBlack = {0, 0, 0, 100};
-inline constexpr cmyk kGuideMagenta = {0, 50, 0, 0};
+inline constexpr cmyk kFrameMagenta = {0, 50, 0, 0};
 
 // Stroke widths of the ticks and of the guide frame; marks and QR modules are filled, unstroked.
 double tickStrokeWidth();   // mmToPoints(0.5)
