@@ -28,9 +28,8 @@ std::string pageInMillimetres(const page_size& page) {
 }
 
 std::string pdfBeside(const std::string& sheet) {
-    const std::string folder = folderOf(sheet);
-    return (folder == "." && sheet.find('/') == std::string::npos ? "" : folder + "/") +
-           stemOf(sheet) + ".pdf";
+    const std::string name = stemOf(sheet) + ".pdf";
+    return sheet.find('/') == std::string::npos ? name : folderOf(sheet) + "/" + name;
 }
 
 std::string join(const std::string& folder, const std::string& name) {

@@ -151,32 +151,30 @@ std::string titleToIdBase(std::string_view title) {
     return "layer";
 }
 
-// The value of one property in a style attribute ("fill:none;display:none").
+std::string_view trimmedText(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// In a style attribute ("fill:none;display:none"), sets `property` to `to` where it is `from`.
 void replaceStyleValue(pugi::xml_node node, std::string_view property, std::string_view from,
                        std::string_view to) {
-    const std::string style = node.attribute("style").value();
+    const std::string_view style = node.attribute("style").value();
     std::string result;
-    std::size_t start = 0;
     bool changed = false;
-    while (start <= style.size()) {
-        std::size_t end = style.find(';', start);
-        if (end == std::string::npos) end = style.size();
-        std::string declaration = style.substr(start, end - start);
+    for (std::size_t start = 0; start < style.size();) {
+        const std::size_t end = std::min(style.find(';', start), style.size());
+        const std::string_view declaration = style.substr(start, end - start);
         const std::size_t colon = declaration.find(':');
-        if (colon != std::string::npos) {
-            auto trim = [](std::string s) {
-                s.erase(0, s.find_first_not_of(" \t"));
-                s.erase(s.find_last_not_of(" \t") + 1);
-                return s;
-            };
-            if (trim(declaration.substr(0, colon)) == property &&
-                trim(declaration.substr(colon + 1)) == from) {
-                declaration = std::string(property) + ":" + std::string(to);
-                changed = true;
-            }
+        if (start > 0) result += ';';
+        if (colon != std::string_view::npos && trimmedText(declaration.substr(0, colon)) == property &&
+            trimmedText(declaration.substr(colon + 1)) == from) {
+            result += std::string(property) + ":" + std::string(to);
+            changed = true;
+        } else {
+            result += declaration;
         }
-        if (!result.empty() || start > 0) result += ';';
-        result += declaration;
         start = end + 1;
     }
     if (changed) node.attribute("style").set_value(result.c_str());

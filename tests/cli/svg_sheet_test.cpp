@@ -90,7 +90,10 @@ int count(const std::string& text, const std::string& what) {
 
 TEST(SvgDocument, MarksTwiceLeaveOneSetAndKeepTheToolLayersContent) {
     cli::SvgSheet sheet = sheetOf(layer("Art", "", "art") +
-                                  layer(layer_title::cut, R"svg(<path id="mine" d="M 1 1 L 2 2"/>)svg", "cut"));
+                                  R"svg(<g inkscape:groupmode="layer" inkscape:label=")svg" +
+                                  std::string(layer_title::cut) +
+                                  R"svg(" id="cut" sodipodi:insensitive="true" style="opacity:1;display:none">)svg"
+                                  R"svg(<path id="mine" d="M 1 1 L 2 2"/></g>)svg");
     cli::drawMarksAndGuides(sheet, SheetSettings());
     cli::drawMarksAndGuides(sheet, SheetSettings());
     const std::string text = sheet.text();
@@ -108,7 +111,9 @@ TEST(SvgDocument, MarksTwiceLeaveOneSetAndKeepTheToolLayersContent) {
     EXPECT_EQ(frame[0].outline.size(), 20u);
     // Drawing layers are locked; the tool layers are not.
     EXPECT_STREQ(sheet.layer(layer_title::marks)->node.attribute("sodipodi:insensitive").value(), "true");
+    // The tool layers are unlocked and shown, as the host leaves them.
     EXPECT_FALSE(sheet.layer(layer_title::cut)->node.attribute("sodipodi:insensitive"));
+    EXPECT_STREQ(sheet.layer(layer_title::cut)->node.attribute("style").value(), "opacity:1;display:inline");
 }
 
 // New layers go above the layer the editor calls current, in the order the host's inserts leave.
