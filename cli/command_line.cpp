@@ -36,9 +36,9 @@ Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 
 struct Verb {
     const char* usage;
     const char* help;
-    bool output;       // -o FILE
-    bool counter;      // --counter FILE
-    bool folder;       // --out DIR
+    bool output;   // -o FILE
+    bool counter;  // --counter FILE
+    bool folder;   // --out DIR
 };
 
 const std::map<std::string, Verb>& verbs() {
@@ -136,8 +136,7 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help") {
             parsed.help = true;
-        } else if (auto value = optionValue(arguments, i, argument, "-o");
-                   value && verb.output) {
+        } else if (auto value = optionValue(arguments, i, argument, "-o"); value && verb.output) {
             parsed.output = value;
         } else if (auto longValue = optionValue(arguments, i, argument, "--output");
                    longValue && verb.output) {
@@ -159,17 +158,23 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
     if (parsed.help) return parsed;
     if (parsed.sheet.empty()) throw UsageError("no sheet given");
     if (verb.folder && !parsed.folder) throw UsageError("--out DIR is needed");
-    for (const std::optional<std::string>* value : {&parsed.output, &parsed.counter, &parsed.folder})
+    for (const std::optional<std::string>* value :
+         {&parsed.output, &parsed.counter, &parsed.folder})
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
     return parsed;
 }
 
 void runVerb(const std::string& name, const Parsed& p, std::ostream& out) {
-    if (name == "marks") marksCommand(p.sheet, p.output, out);
-    else if (name == "qr") qrCommand(p.sheet, p.output, p.counter, out);
-    else if (name == "pdf") pdfCommand(p.sheet, p.output, out);
-    else if (name == "cut") cutCommand(p.sheet, p.output, out);
-    else if (name == "run") runCommand(p.sheet, *p.folder, p.counter, out);
+    if (name == "marks")
+        marksCommand(p.sheet, p.output, out);
+    else if (name == "qr")
+        qrCommand(p.sheet, p.output, p.counter, out);
+    else if (name == "pdf")
+        pdfCommand(p.sheet, p.output, out);
+    else if (name == "cut")
+        cutCommand(p.sheet, p.output, out);
+    else if (name == "run")
+        runCommand(p.sheet, *p.folder, p.counter, out);
 }
 
 }  // namespace
@@ -187,7 +192,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     }
     const auto verb = verbs().find(name);
     if (verb == verbs().end()) {
-        err << "tarnis: unknown verb \"" << name << "\" (marks, qr, pdf, cut or run; see tarnis --help)\n";
+        err << "tarnis: unknown verb \"" << name
+            << "\" (marks, qr, pdf, cut or run; see tarnis --help)\n";
         return 2;
     }
     try {

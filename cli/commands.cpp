@@ -62,8 +62,8 @@ void marksCommand(const std::string& sheetPath, const std::optional<std::string>
     requireOutputFolder(destination);
     drawMarksAndGuides(sheet, kSettings);
     writeFileAtomically(destination, sheet.text());
-    report << destination << ": marks, ticks and guide frame for a " << pageInMillimetres(sheet.page())
-           << " page\n";
+    report << destination << ": marks, ticks and guide frame for a "
+           << pageInMillimetres(sheet.page()) << " page\n";
 }
 
 void qrCommand(const std::string& sheetPath, const std::optional<std::string>& output,

@@ -47,8 +47,8 @@ void appendSegment(const Geom::Curve& curve, double tolerance, bezier_list& out)
         // Lines, and arcs that SVG draws as lines (a zero radius).
         out.push_back(straight(curve.initialPoint(), curve.finalPoint()));
     } else {
-        appendCubicsOf(Geom::cubicbezierpath_from_sbasis(curve.toSBasis(), tolerance * kSbasisShare),
-                       out);
+        appendCubicsOf(
+            Geom::cubicbezierpath_from_sbasis(curve.toSBasis(), tolerance * kSbasisShare), out);
     }
 }
 

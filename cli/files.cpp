@@ -99,8 +99,7 @@ void requireOutputFolder(const std::string& path) {
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw UserError("the folder " + folder + " does not exist (for " + path + ")");
-    if (path.empty() || path.back() == '/')
-        throw UserError(path + " names a folder, not a file");
+    if (path.empty() || path.back() == '/') throw UserError(path + " names a folder, not a file");
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes) {

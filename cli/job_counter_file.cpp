@@ -22,7 +22,8 @@ class FileLock {
 public:
     explicit FileLock(const std::string& path)
         : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-        if (fd_ < 0) throw UserError("cannot lock the job counter (" + path + "): " + std::strerror(errno));
+        if (fd_ < 0)
+            throw UserError("cannot lock the job counter (" + path + "): " + std::strerror(errno));
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 const std::string why = std::strerror(errno);
@@ -57,8 +58,9 @@ std::string defaultCounterFile() {
     } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
         folder = std::string(home) + "/.local/state/tarnis";
     } else {
-        throw UserError("no state folder for the job counter (neither XDG_STATE_HOME nor HOME is "
-                        "set): give one with --counter FILE");
+        throw UserError(
+            "no state folder for the job counter (neither XDG_STATE_HOME nor HOME is "
+            "set): give one with --counter FILE");
     }
     makeFolders(folder);
     return folder + "/MyPlugin.ini";

@@ -75,8 +75,10 @@ void drawStrokes(cairo_t* context, const std::vector<JobStroke>& strokes, double
     cairo_set_line_cap(context, CAIRO_LINE_CAP_ROUND);
     for (const JobStroke& stroke : strokes) {
         if (stroke.points.size() < 2) continue;
-        if (stroke.pen == 1) cairo_set_source_rgb(context, 0.0, 0.35, 1.0);
-        else cairo_set_source_rgb(context, 0.9, 0.0, 0.0);
+        if (stroke.pen == 1)
+            cairo_set_source_rgb(context, 0.0, 0.35, 1.0);
+        else
+            cairo_set_source_rgb(context, 0.9, 0.0, 0.0);
         cairo_move_to(context, stroke.points.front().x, stroke.points.front().y);
         for (std::size_t i = 1; i < stroke.points.size(); ++i)
             cairo_line_to(context, stroke.points[i].x, stroke.points[i].y);
@@ -160,8 +162,9 @@ std::vector<JobStroke> jobStrokes(const std::string& jobText, const point& first
                command.front() == ',') {
             command.remove_prefix(1);
             if (!takeInteger(command, right)) break;
-            strokes.back().points.push_back({firstMark.x + static_cast<double>(right) * kPointsPerUnit,
-                                             firstMark.y + static_cast<double>(down) * kPointsPerUnit});
+            strokes.back().points.push_back(
+                {firstMark.x + static_cast<double>(right) * kPointsPerUnit,
+                 firstMark.y + static_cast<double>(down) * kPointsPerUnit});
             if (!command.empty() && command.front() == ',') command.remove_prefix(1);
         }
     }

@@ -22,9 +22,8 @@ std::optional<Geom::Rect> curveBounds(const bezier_list_list& paths) {
     Geom::OptRect box;
     for (const bezier_list& path : paths) {
         for (const bezier& b : path) {
-            box.unionWith(
-                Geom::CubicBezier(toGeom(b.p0), toGeom(b.p1), toGeom(b.p2), toGeom(b.p3))
-                    .boundsExact());
+            box.unionWith(Geom::CubicBezier(toGeom(b.p0), toGeom(b.p1), toGeom(b.p2), toGeom(b.p3))
+                              .boundsExact());
         }
     }
     if (!box) return std::nullopt;
@@ -56,8 +55,7 @@ void refuseUnreachable(const std::vector<ToolPath>& paths, const line_list_list&
                 throw UserError(paths[i].where + " on layer " + std::string(layerTitle) +
                                 " has a point the plotter cannot reach: " +
                                 millimetres(p.x - origin.x) + " mm right and " +
-                                millimetres(p.y - origin.y) +
-                                " mm down from the top-left mark");
+                                millimetres(p.y - origin.y) + " mm down from the top-left mark");
             }
         }
     }
@@ -93,7 +91,8 @@ std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title) {
 
 SheetJob readJob(const SvgSheet& sheet) {
     SheetJob job;
-    if (const std::optional<SheetLayer> qr = sheet.qrLayer()) job.jobName = jobNameFromTitle(qr->title);
+    if (const std::optional<SheetLayer> qr = sheet.qrLayer())
+        job.jobName = jobNameFromTitle(qr->title);
     job.marks = markPoints(sheet);
     job.crease = toolPaths(sheet, layer_title::crease);
     job.cut = toolPaths(sheet, layer_title::cut);
@@ -113,8 +112,9 @@ std::string jobText(const SheetJob& job, const SheetSettings& settings,
     const point& first = job.marks.front();
     for (const point& mark : job.marks) {
         if (!reachable(mark, first))
-            throw UserError(sheetName + ": the marks on layer " + std::string(layer_title::marks) +
-                            " are too far apart, or not at numbers, for the plotter: run `tarnis marks` again");
+            throw UserError(
+                sheetName + ": the marks on layer " + std::string(layer_title::marks) +
+                " are too far apart, or not at numbers, for the plotter: run `tarnis marks` again");
     }
     refuseUnreachable(job.crease, crease, first, layer_title::crease);
     refuseUnreachable(job.cut, cut, first, layer_title::cut);

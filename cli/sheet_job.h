@@ -18,8 +18,8 @@ struct ToolPath {
 };
 
 struct SheetJob {
-    std::string jobName;   // from the first QR layer's title; empty without one
-    point_list marks;      // centres, y mirrored, top-left first (sortMarkPoints)
+    std::string jobName;  // from the first QR layer's title; empty without one
+    point_list marks;     // centres, y mirrored, top-left first (sortMarkPoints)
     std::vector<ToolPath> crease;
     std::vector<ToolPath> cut;
 };
@@ -36,7 +36,8 @@ SheetJob readJob(const SvgSheet& sheet);
 
 // The job file's text. Throws UserError when the sheet has no marks, or when a mark or a point of
 // a tool path lies where the plotter's coordinates cannot reach (saying which element).
-std::string jobText(const SheetJob& job, const SheetSettings& settings, const std::string& sheetName);
+std::string jobText(const SheetJob& job, const SheetSettings& settings,
+                    const std::string& sheetName);
 
 // Whether a job number can name the job file in a folder: no path separators, not "." or "..".
 bool isPlainFileName(const std::string& name);

@@ -17,11 +17,13 @@ enum class Axis { x, y, diagonal };
 
 double percentBase(const Viewport& viewport, Axis axis) {
     switch (axis) {
-        case Axis::x: return viewport.width;
-        case Axis::y: return viewport.height;
+        case Axis::x:
+            return viewport.width;
+        case Axis::y:
+            return viewport.height;
         case Axis::diagonal:
-            return std::sqrt((viewport.width * viewport.width +
-                              viewport.height * viewport.height) / 2);
+            return std::sqrt((viewport.width * viewport.width + viewport.height * viewport.height) /
+                             2);
     }
     return 0;
 }
@@ -34,11 +36,13 @@ std::optional<double> lengthAttribute(const pugi::xml_node& element, const char*
     const std::optional<Length> length = parseLength(attribute.value());
     if (!length)
         throw ShapeError(std::string(name) + "=\"" + attribute.value() + "\" is not a length");
-    if (length->unit == LengthUnit::percent) return length->value / 100 * percentBase(viewport, axis);
+    if (length->unit == LengthUnit::percent)
+        return length->value / 100 * percentBase(viewport, axis);
     return lengthInPixels(*length);
 }
 
-double length(const pugi::xml_node& element, const char* name, Axis axis, const Viewport& viewport) {
+double length(const pugi::xml_node& element, const char* name, Axis axis,
+              const Viewport& viewport) {
     return *lengthAttribute(element, name, axis, viewport, 0.0);
 }
 
@@ -134,9 +138,9 @@ std::vector<double> pointList(const pugi::xml_node& e) {
     std::string_view text = e.attribute("points").value();
     std::vector<double> numbers;
     auto skipSeparators = [&text] {
-        while (!text.empty() && (text.front() == ' ' || text.front() == ',' ||
-                                 text.front() == '\t' || text.front() == '\n' ||
-                                 text.front() == '\r'))
+        while (!text.empty() &&
+               (text.front() == ' ' || text.front() == ',' || text.front() == '\t' ||
+                text.front() == '\n' || text.front() == '\r'))
             text.remove_prefix(1);
     };
     skipSeparators();

@@ -71,7 +71,8 @@ std::vector<SheetLayer> topLevelLayers(const pugi::xml_node& root, const LayerNa
         const pugi::xml_attribute label = child.attribute(names.label.c_str());
         const bool editorLayer =
             std::string_view(child.attribute(names.groupmode.c_str()).value()) == "layer";
-        layers.push_back({child, editorLayer && label ? label.value() : child.attribute("id").value()});
+        layers.push_back(
+            {child, editorLayer && label ? label.value() : child.attribute("id").value()});
     }
     return layers;
 }
@@ -91,9 +92,9 @@ struct ViewBox {
 std::optional<ViewBox> parseViewBox(std::string_view text) {
     double numbers[4];
     for (double& number : numbers) {
-        while (!text.empty() && (text.front() == ' ' || text.front() == ',' ||
-                                 text.front() == '\t' || text.front() == '\n' ||
-                                 text.front() == '\r'))
+        while (!text.empty() &&
+               (text.front() == ' ' || text.front() == ',' || text.front() == '\t' ||
+                text.front() == '\n' || text.front() == '\r'))
             text.remove_prefix(1);
         const std::optional<double> value = takeNumber(text);
         if (!value) return std::nullopt;
@@ -168,7 +169,8 @@ void replaceStyleValue(pugi::xml_node node, std::string_view property, std::stri
         const std::string_view declaration = style.substr(start, end - start);
         const std::size_t colon = declaration.find(':');
         if (start > 0) result += ';';
-        if (colon != std::string_view::npos && trimmedText(declaration.substr(0, colon)) == property &&
+        if (colon != std::string_view::npos &&
+            trimmedText(declaration.substr(0, colon)) == property &&
             trimmedText(declaration.substr(colon + 1)) == from) {
             result += std::string(property) + ":" + std::string(to);
             changed = true;
@@ -245,8 +247,9 @@ void SvgSheet::readPage() {
     if (!width && viewBox) width = viewBox->width * 0.75;
     if (!height && viewBox) height = viewBox->height * 0.75;
     if (!width || !height)
-        throw UserError(name_ + " has no page size: give its <svg> a width and a height with "
-                                "their units (such as width=\"210mm\" height=\"297mm\")");
+        throw UserError(name_ +
+                        " has no page size: give its <svg> a width and a height with "
+                        "their units (such as width=\"210mm\" height=\"297mm\")");
     if (!(*width > 0 && *height > 0 && std::isfinite(*width) && std::isfinite(*height)))
         throw UserError(name_ + ": the page size " + root_.attribute("width").value() + " x " +
                         root_.attribute("height").value() + " is not a size a sheet can have");
@@ -288,8 +291,8 @@ std::string SvgSheet::inkscapeAttribute(const char* name) const {
 }
 
 std::vector<SheetLayer> SvgSheet::layers() const {
-    return topLevelLayers(root_, {svgPrefix_, inkscapeAttribute("groupmode"),
-                                  inkscapeAttribute("label")});
+    return topLevelLayers(root_,
+                          {svgPrefix_, inkscapeAttribute("groupmode"), inkscapeAttribute("label")});
 }
 
 std::optional<SheetLayer> SvgSheet::layer(std::string_view title) const {
@@ -374,7 +377,9 @@ private:
         if (href.empty()) href = use.attribute("xlink:href").value();
         if (href.size() < 2 || href.front() != '#') return;
         const pugi::xml_node target = byId(href.substr(1));
-        if (!target) throw UserError(where_(use) + ": refers to " + std::string(href) + ", which the document does not have");
+        if (!target)
+            throw UserError(where_(use) + ": refers to " + std::string(href) +
+                            ", which the document does not have");
         if (useDepth >= kMaxUseDepth) throw UserError(where_(use) + ": refers back to itself");
         const std::optional<double> x = useOffset(use, "x"), y = useOffset(use, "y");
         if (!x || !y) throw UserError(where_(use) + ": its x or y is not a length");
@@ -426,7 +431,8 @@ pugi::xml_node SvgSheet::currentLayer() const {
         const std::string_view current =
             view.attribute(inkscapeAttribute("current-layer").c_str()).value();
         for (const SheetLayer& layer : all)
-            if (!current.empty() && current == layer.node.attribute("id").value()) return layer.node;
+            if (!current.empty() && current == layer.node.attribute("id").value())
+                return layer.node;
     }
     return all.back().node;
 }
@@ -495,7 +501,8 @@ void SvgSheet::ensureToolLayer(std::string_view title) {
 void SvgSheet::removeLayer(const SheetLayer& layer) {
     // The line break in front of it goes with it.
     const pugi::xml_node before = layer.node.previous_sibling();
-    if (before.type() == pugi::node_pcdata && isBlankText(before.value())) root_.remove_child(before);
+    if (before.type() == pugi::node_pcdata && isBlankText(before.value()))
+        root_.remove_child(before);
     root_.remove_child(layer.node);
 }
 
@@ -534,8 +541,7 @@ constexpr unsigned int kSaveOptions = pugi::format_raw | pugi::format_no_declara
 std::string SvgSheet::textWithRoot(const pugi::xml_node& root) const {
     const std::ptrdiff_t start = root_.offset_debug() - 1;  // the offset of the name, after "<"
     if (!utf8_ || start < 0 || static_cast<std::size_t>(start) > source_.size() ||
-        source_[static_cast<std::size_t>(start)] != '<')
-    {
+        source_[static_cast<std::size_t>(start)] != '<') {
         StringWriter writer;
         root.root().print(writer, "", kSaveOptions, pugi::encoding_utf8);
         return writer.text;

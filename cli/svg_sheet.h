@@ -20,7 +20,8 @@ namespace tarnis::cli {
 
 inline constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
 inline constexpr const char* kInkscapeNamespace = "http://www.inkscape.org/namespaces/inkscape";
-inline constexpr const char* kSodipodiNamespace = "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
+inline constexpr const char* kSodipodiNamespace =
+    "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
 
 // A top-level group and its title: the editor's layer label, or else the group's id.
 struct SheetLayer {

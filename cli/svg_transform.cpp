@@ -56,8 +56,7 @@ void cosineAndSine(double degrees, double& cosine, double& sine) {
     if (quarters == std::floor(quarters) && std::abs(quarters) < 1e15) {
         static constexpr double kCos[] = {1, 0, -1, 0};
         static constexpr double kSin[] = {0, 1, 0, -1};
-        const auto index = static_cast<std::size_t>(
-            (static_cast<long long>(quarters) % 4 + 4) % 4);
+        const auto index = static_cast<std::size_t>((static_cast<long long>(quarters) % 4 + 4) % 4);
         cosine = kCos[index];
         sine = kSin[index];
         return;
@@ -93,9 +92,8 @@ std::optional<Geom::Affine> transformNamed(std::string_view name, const std::vec
 
 std::string_view takeName(std::string_view& text) {
     std::size_t length = 0;
-    while (length < text.size() &&
-           ((text[length] >= 'a' && text[length] <= 'z') ||
-            (text[length] >= 'A' && text[length] <= 'Z')))
+    while (length < text.size() && ((text[length] >= 'a' && text[length] <= 'z') ||
+                                    (text[length] >= 'A' && text[length] <= 'Z')))
         ++length;
     const std::string_view name = text.substr(0, length);
     text.remove_prefix(length);
@@ -127,8 +125,7 @@ std::string formatTransform(const Geom::Affine& m) {
     const bool linearIdentity = m[0] == 1 && m[1] == 0 && m[2] == 0 && m[3] == 1;
     const bool noShift = m[4] == 0 && m[5] == 0;
     if (linearIdentity && noShift) return "";
-    if (linearIdentity)
-        return "translate(" + formatNumber(m[4]) + "," + formatNumber(m[5]) + ")";
+    if (linearIdentity) return "translate(" + formatNumber(m[4]) + "," + formatNumber(m[5]) + ")";
     if (m[1] == 0 && m[2] == 0 && noShift) {
         if (m[0] == m[3]) return "scale(" + formatNumber(m[0]) + ")";
         return "scale(" + formatNumber(m[0]) + "," + formatNumber(m[3]) + ")";

@@ -83,8 +83,8 @@ std::optional<Length> parseLength(std::string_view text) {
     static constexpr struct {
         std::string_view name;
         LengthUnit unit;
-    } kUnits[] = {{"", LengthUnit::none}, {"px", LengthUnit::px}, {"pt", LengthUnit::pt},
-                  {"pc", LengthUnit::pc}, {"mm", LengthUnit::mm}, {"cm", LengthUnit::cm},
+    } kUnits[] = {{"", LengthUnit::none}, {"px", LengthUnit::px},    {"pt", LengthUnit::pt},
+                  {"pc", LengthUnit::pc}, {"mm", LengthUnit::mm},    {"cm", LengthUnit::cm},
                   {"in", LengthUnit::in}, {"%", LengthUnit::percent}};
     for (const auto& unit : kUnits)
         if (text == unit.name) return Length{*value, unit.unit};
@@ -95,13 +95,20 @@ std::optional<double> lengthInPoints(const Length& length) {
     const double v = length.value;
     switch (length.unit) {
         case LengthUnit::none:
-        case LengthUnit::px: return v * 0.75;
-        case LengthUnit::pt: return v;
-        case LengthUnit::pc: return v * 12;
-        case LengthUnit::mm: return mmToPoints(v);
-        case LengthUnit::cm: return mmToPoints(v * 10);
-        case LengthUnit::in: return v * 72;
-        case LengthUnit::percent: return std::nullopt;
+        case LengthUnit::px:
+            return v * 0.75;
+        case LengthUnit::pt:
+            return v;
+        case LengthUnit::pc:
+            return v * 12;
+        case LengthUnit::mm:
+            return mmToPoints(v);
+        case LengthUnit::cm:
+            return mmToPoints(v * 10);
+        case LengthUnit::in:
+            return v * 72;
+        case LengthUnit::percent:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -109,13 +116,20 @@ std::optional<double> lengthInPoints(const Length& length) {
 std::optional<double> lengthInPixels(const Length& length) {
     switch (length.unit) {
         case LengthUnit::none:
-        case LengthUnit::px: return length.value;
-        case LengthUnit::pt: return length.value / 72 * 96;
-        case LengthUnit::pc: return length.value * 16;
-        case LengthUnit::mm: return length.value / 25.4 * 96;
-        case LengthUnit::cm: return length.value / 2.54 * 96;
-        case LengthUnit::in: return length.value * 96;
-        case LengthUnit::percent: return std::nullopt;
+        case LengthUnit::px:
+            return length.value;
+        case LengthUnit::pt:
+            return length.value / 72 * 96;
+        case LengthUnit::pc:
+            return length.value * 16;
+        case LengthUnit::mm:
+            return length.value / 25.4 * 96;
+        case LengthUnit::cm:
+            return length.value / 2.54 * 96;
+        case LengthUnit::in:
+            return length.value * 96;
+        case LengthUnit::percent:
+            return std::nullopt;
     }
     return std::nullopt;
 }

@@ -148,8 +148,10 @@ std::string withCounterValue(std::string_view iniText, std::string_view number) 
         std::string text(iniText.substr(0, last.end));
         text += lineBreak;
         text += entry;
-        if (hasBreak) text += std::string(iniText.substr(last.end));
-        else text += lineBreak;
+        if (hasBreak)
+            text += std::string(iniText.substr(last.end));
+        else
+            text += lineBreak;
         return text;
     }
     std::string text(iniText);

@@ -101,11 +101,11 @@ std::vector<module_square> qrModuleSquares(const SheetSettings& s, int modules,
 
 // Layer titles, as UTF-8 (the SVG documents) and as UTF-16 (the host).
 namespace layer_title {
-inline constexpr std::string_view crease = "\xE5\x8E\x8B\xE7\x97\x95\xE5\xB1\x82";    // 压痕层
-inline constexpr std::string_view cut = "\xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82";       // 切割层
-inline constexpr std::string_view marks = "\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1\x82";     // 标记层
-inline constexpr std::string_view assist = "\xE8\xBE\x85\xE5\x8A\xA9\xE5\xB1\x82";    // 辅助层
-inline constexpr std::string_view extra = "\xE9\x99\x84\xE5\x8A\xA0\xE5\xB1\x82";     // 附加层
+inline constexpr std::string_view crease = "\xE5\x8E\x8B\xE7\x97\x95\xE5\xB1\x82";     // 压痕层
+inline constexpr std::string_view cut = "\xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82";        // 切割层
+inline constexpr std::string_view marks = "\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1\x82";      // 标记层
+inline constexpr std::string_view assist = "\xE8\xBE\x85\xE5\x8A\xA9\xE5\xB1\x82";     // 辅助层
+inline constexpr std::string_view extra = "\xE9\x99\x84\xE5\x8A\xA0\xE5\xB1\x82";      // 附加层
 inline constexpr std::string_view qrPrefix = "\xE4\xBA\x8C\xE7\xBB\xB4\xE7\xA0\x81:";  // 二维码:
 
 inline constexpr std::u16string_view crease16 = u"\u538B\u75D5\u5C42";

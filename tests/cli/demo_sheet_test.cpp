@@ -51,7 +51,8 @@ bool same(const point& a, const point& b) {
 TEST(DemoSheet, SvgAndHostDocumentHoldTheSameToolPaths) {
     std::ifstream in(TARNIS_SOURCE_DIR "/scripts/demo/sticker-sheet.json");
     const json document = json::parse(in);
-    const cli::SvgSheet sheet = cli::SvgSheet::fromFile(TARNIS_SOURCE_DIR "/scripts/demo/sticker-sheet.svg");
+    const cli::SvgSheet sheet =
+        cli::SvgSheet::fromFile(TARNIS_SOURCE_DIR "/scripts/demo/sticker-sheet.svg");
     EXPECT_EQ(sheet.page().width, document.at("width").get<double>());
     EXPECT_EQ(sheet.page().height, document.at("height").get<double>());
 
@@ -68,7 +69,8 @@ TEST(DemoSheet, SvgAndHostDocumentHoldTheSameToolPaths) {
             for (std::size_t j = 0; j < expected.size(); ++j) {
                 const bezier& a = paths[i].segments[j];
                 const bezier& e = expected[j];
-                EXPECT_TRUE(same(a.p0, e.p0) && same(a.p1, e.p1) && same(a.p2, e.p2) && same(a.p3, e.p3))
+                EXPECT_TRUE(same(a.p0, e.p0) && same(a.p1, e.p1) && same(a.p2, e.p2) &&
+                            same(a.p3, e.p3))
                     << paths[i].where << " segment " << j << ": " << a << ", host " << e;
                 ++compared;
             }

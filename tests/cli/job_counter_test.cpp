@@ -11,13 +11,13 @@ TEST(JobCounter, NextNumberFromTheStoredValue) {
         const char* stored;
         std::optional<std::string> issued;
     } cases[] = {
-        {"", "50000001"},               // no file, section or key
+        {"", "50000001"},  // no file, section or key
         {"50000000", "50000001"},
         {"50000123", "50000124"},
         {"0", "1"},
         {"00000042", "43"},
-        {"999999998", "999999999"},     // the last 9-digit number
-        {"999999999", std::nullopt},    // its successor has 10 digits
+        {"999999998", "999999999"},   // the last 9-digit number
+        {"999999999", std::nullopt},  // its successor has 10 digits
         {"99999999999999999999999", std::nullopt},
         {"-5", std::nullopt},
         {"+5", std::nullopt},
@@ -63,7 +63,8 @@ TEST(JobCounterFile, WriteReplacesOnlyTheCounterLine) {
         {"[TARNISAIOP]\nQRCODE=7\n", "[TARNISAIOP]\nQRCODE=50000001\n"},
         {"[A]\nx=1\n\n[TARNISAIOP]\nqrcode = 7\n\n[B]\ny=2\n",
          "[A]\nx=1\n\n[TARNISAIOP]\nQRCODE=50000001\n\n[B]\ny=2\n"},
-        {"[TARNISAIOP]\r\nOTHER=1\r\n\r\n[B]\r\n", "[TARNISAIOP]\r\nOTHER=1\r\nQRCODE=50000001\r\n\r\n[B]\r\n"},
+        {"[TARNISAIOP]\r\nOTHER=1\r\n\r\n[B]\r\n",
+         "[TARNISAIOP]\r\nOTHER=1\r\nQRCODE=50000001\r\n\r\n[B]\r\n"},
         {"[TARNISAIOP]\r\nOTHER=1", "[TARNISAIOP]\r\nOTHER=1\r\nQRCODE=50000001\r\n"},
         {"[B]\ny=2", "[B]\ny=2\n[TARNISAIOP]\nQRCODE=50000001\n"},
     };

@@ -2,8 +2,8 @@
 // run (the host simulator's document after M and Q):
 //   layout_matches_plugin document.json number.txt
 // Prints each difference and fails on any.
-#include <nlohmann/json.hpp>
 #include <qrencode.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iostream>
@@ -23,8 +23,8 @@ void expectSame(const std::string& what, const point& drawn, const point& comput
     if (drawn.x == computed.x && drawn.y == computed.y) return;
     ++failures;
     std::cout.precision(17);
-    std::cout << what << ": the plug-in drew (" << drawn.x << ", " << drawn.y << "), the layout gives ("
-              << computed.x << ", " << computed.y << ")\n";
+    std::cout << what << ": the plug-in drew (" << drawn.x << ", " << drawn.y
+              << "), the layout gives (" << computed.x << ", " << computed.y << ")\n";
 }
 
 void expectSame(const std::string& what, double drawn, double computed) {
@@ -50,13 +50,16 @@ void checkTicks(const json& document, const tarnis::SheetSettings& s) {
         const std::string what = "tick " + std::to_string(i);
         expectSame(what + " start", anchorOf(art[i].at("anchors")[0]), ticks[i].start);
         expectSame(what + " end", anchorOf(art[i].at("anchors")[1]), ticks[i].end);
-        expectSame(what + " width", art[i].at("style").at("strokeWidth"), tarnis::tickStrokeWidth());
+        expectSame(what + " width", art[i].at("style").at("strokeWidth"),
+                   tarnis::tickStrokeWidth());
     }
 }
 
-void checkFrame(const json& document, const tarnis::SheetSettings& s, const tarnis::page_size& page) {
+void checkFrame(const json& document, const tarnis::SheetSettings& s,
+                const tarnis::page_size& page) {
     const json& art = layerTitled(document, std::string(tarnis::layer_title::assist)).at("art");
-    if (art.size() != 1 || art[0].at("kind") != "compound") throw std::runtime_error("no compound frame");
+    if (art.size() != 1 || art[0].at("kind") != "compound")
+        throw std::runtime_error("no compound frame");
     const json& lines = art[0].at("children");
     const auto computed = tarnis::guideFrameLines(s, page);
     if (lines.size() != computed.size()) throw std::runtime_error("not twenty frame lines");
@@ -64,12 +67,15 @@ void checkFrame(const json& document, const tarnis::SheetSettings& s, const tarn
         const std::string what = "frame line " + std::to_string(i + 1);
         expectSame(what + " start", anchorOf(lines[i].at("anchors")[0]), computed[i].start);
         expectSame(what + " end", anchorOf(lines[i].at("anchors")[1]), computed[i].end);
-        expectSame(what + " width", lines[i].at("style").at("strokeWidth"), tarnis::frameStrokeWidth());
+        expectSame(what + " width", lines[i].at("style").at("strokeWidth"),
+                   tarnis::frameStrokeWidth());
     }
 }
 
-// A mark is the host's ellipse: its right anchor at (cx + D / 2, cy), its top one at (cx, cy + D / 2).
-void checkMarks(const json& document, const tarnis::SheetSettings& s, const tarnis::page_size& page) {
+// A mark is the host's ellipse: its right anchor at (cx + D / 2, cy), its top one at (cx, cy + D /
+// 2).
+void checkMarks(const json& document, const tarnis::SheetSettings& s,
+                const tarnis::page_size& page) {
     const json& art = layerTitled(document, std::string(tarnis::layer_title::marks)).at("art");
     const auto centres = tarnis::markCentres(s, page);
     if (art.size() != centres.size()) throw std::runtime_error("not four marks");
@@ -91,7 +97,8 @@ void checkQr(const json& document, const tarnis::SheetSettings& s, const std::st
     const std::unique_ptr<QRcode, QrCodeFree> symbol(
         QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
     const auto squares = tarnis::qrModuleSquares(s, symbol->width, symbol->data);
-    if (art.size() != squares.size() + 1) throw std::runtime_error("not the symbol's modules and a text");
+    if (art.size() != squares.size() + 1)
+        throw std::runtime_error("not the symbol's modules and a text");
     for (std::size_t i = 0; i < squares.size(); ++i) {
         const tarnis::module_square& m = squares[i];
         const json& corners = art[i].at("anchors");
@@ -100,8 +107,10 @@ void checkQr(const json& document, const tarnis::SheetSettings& s, const std::st
         expectSame(what + " bottom right", anchorOf(corners[2]), {m.right, m.bottom});
     }
     const json& text = art.back();
-    if (text.at("kind") != "text" || text.at("text") != number) throw std::runtime_error("no number text");
-    expectSame("number text", anchorOf(text.at("anchor")), tarnis::qrPlacement(s, symbol->width).textAnchor);
+    if (text.at("kind") != "text" || text.at("text") != number)
+        throw std::runtime_error("no number text");
+    expectSame("number text", anchorOf(text.at("anchor")),
+               tarnis::qrPlacement(s, symbol->width).textAnchor);
 }
 
 }  // namespace
@@ -118,7 +127,8 @@ int main(int argc, char** argv) {
         std::string number;
         numberFile >> number;
         const tarnis::SheetSettings settings;
-        const tarnis::page_size page{document.at("width").get<double>(), document.at("height").get<double>()};
+        const tarnis::page_size page{document.at("width").get<double>(),
+                                     document.at("height").get<double>()};
         checkTicks(document, settings);
         checkFrame(document, settings, page);
         checkMarks(document, settings, page);

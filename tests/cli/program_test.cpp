@@ -45,8 +45,8 @@ bool exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
 }
 
-const std::string kMarked = layer(layer_title::marks,
-                                  R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+const std::string kMarked = layer(
+    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
 
 // Broken input: a message that names the problem, a non-zero exit, nothing written and the sheet
 // as it was.
@@ -60,31 +60,39 @@ TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
     const std::vector<Case> cases = {
         {"not XML", "<svg><g></svg>", "marks", "is not an XML file: "},
         {"not XML at all", "%PDF-1.4 binary", "cut", "is not an XML file"},
-        {"not SVG", "<html><body/></html>", "marks", "is not an SVG document: its root element is <html>"},
-        {"SVG without its namespace", R"svg(<svg width="1in" height="1in"><g id="a"/></svg>)svg", "pdf",
-         "does not declare the SVG namespace"},
+        {"not SVG", "<html><body/></html>", "marks",
+         "is not an SVG document: its root element is <html>"},
+        {"SVG without its namespace", R"svg(<svg width="1in" height="1in"><g id="a"/></svg>)svg",
+         "pdf", "does not declare the SVG namespace"},
         {"no layers", svgDocument(R"svg(<path d="M 0 0 L 1 1"/>)svg"), "marks", "has no layers"},
-        {"no page size", R"svg(<svg xmlns="http://www.w3.org/2000/svg"><g id="a"/></svg>)svg", "marks",
-         "has no page size"},
+        {"no page size", R"svg(<svg xmlns="http://www.w3.org/2000/svg"><g id="a"/></svg>)svg",
+         "marks", "has no page size"},
         {"a path with a bad command",
-         svgDocument(kMarked + layer(layer_title::cut, "\n<path id=\"bad\" d=\"M 0 0 X 10 10\"/>")), "cut",
+         svgDocument(kMarked + layer(layer_title::cut, "\n<path id=\"bad\" d=\"M 0 0 X 10 10\"/>")),
+         "cut",
          "test-sheet.svg:2: <path id=\"bad\">: its path data is not valid: d=\"M 0 0 X 10 10\""},
         {"a huge coordinate",
-         svgDocument(kMarked + layer(layer_title::cut, R"svg(<path id="far" d="M 0 0 L 1e30 0"/>)svg")), "cut",
-         "<path id=\"far\"> on layer " "\xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82"
+         svgDocument(kMarked +
+                     layer(layer_title::cut, R"svg(<path id="far" d="M 0 0 L 1e30 0"/>)svg")),
+         "cut",
+         "<path id=\"far\"> on layer "
+         "\xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82"
          " has a point the plotter cannot reach"},
         {"an infinite coordinate",
-         svgDocument(kMarked + layer(layer_title::crease, R"svg(<line id="inf" x2="1e999"/>)svg")), "cut",
-         "<line id=\"inf\"> on layer"},
-        {"no marks", svgDocument(layer(layer_title::cut, R"svg(<path d="M 0 0 L 1 1"/>)svg")), "cut",
-         "has no registration marks (no shapes on a layer titled " "\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1\x82"
+         svgDocument(kMarked + layer(layer_title::crease, R"svg(<line id="inf" x2="1e999"/>)svg")),
+         "cut", "<line id=\"inf\"> on layer"},
+        {"no marks", svgDocument(layer(layer_title::cut, R"svg(<path d="M 0 0 L 1 1"/>)svg")),
+         "cut",
+         "has no registration marks (no shapes on a layer titled "
+         "\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1\x82"
          "): run `tarnis marks` first"},
         {"not a transform",
-         svgDocument(kMarked + layer(layer_title::cut, R"svg(<path transform="spin(3)" d="M 0 0 L 1 1"/>)svg")),
+         svgDocument(kMarked + layer(layer_title::cut,
+                                     R"svg(<path transform="spin(3)" d="M 0 0 L 1 1"/>)svg")),
          "cut", "transform=\"spin(3)\" is not a transform"},
         {"a shape length that is not one",
-         svgDocument(kMarked + layer(layer_title::cut, R"svg(<rect width="ten" height="1"/>)svg")), "cut",
-         "width=\"ten\" is not a length"},
+         svgDocument(kMarked + layer(layer_title::cut, R"svg(<rect width="ten" height="1"/>)svg")),
+         "cut", "width=\"ten\" is not a length"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +125,8 @@ TEST(Program, MissingFilesAndFoldersAreNamed) {
           {"run", sheet, "--out", folder / "no/such"}}) {
         const Result result = run(command);
         EXPECT_EQ(result.status, 1) << command[0];
-        EXPECT_NE(result.err.find("the folder " + (folder / "no/such") + " does not exist"), std::string::npos)
+        EXPECT_NE(result.err.find("the folder " + (folder / "no/such") + " does not exist"),
+                  std::string::npos)
             << result.err;
     }
     EXPECT_FALSE(exists(folder / "c.ini")) << "no number spent on an output that cannot be written";
@@ -149,7 +158,8 @@ TEST(Program, UsageAndHelp) {
         EXPECT_EQ(result.status, 2) << c.message;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         if (c.arguments[0] != "cutt")
-            EXPECT_NE(result.err.find("Usage: tarnis " + c.arguments[0]), std::string::npos) << result.err;
+            EXPECT_NE(result.err.find("Usage: tarnis " + c.arguments[0]), std::string::npos)
+                << result.err;
     }
 }
 
@@ -167,7 +177,8 @@ TEST(Program, QrIssuesNumbersFromTheCounterFile) {
     EXPECT_EQ(text.find(qrLayerTitle("50000001")), std::string::npos);
     EXPECT_NE(text.find(qrLayerTitle("50000002")), std::string::npos);
 
-    for (const char* bad : {"[TARNISAIOP]\r\nQRCODE=abc\r\n", "[TARNISAIOP]\r\nQRCODE=999999999\r\n"}) {
+    for (const char* bad :
+         {"[TARNISAIOP]\r\nQRCODE=abc\r\n", "[TARNISAIOP]\r\nQRCODE=999999999\r\n"}) {
         write(counter, bad);
         const Result refused = run({"qr", sheet, "--counter", counter});
         EXPECT_EQ(refused.status, 1);
@@ -192,7 +203,8 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
                 const std::string sheet = folder / ("s" + std::to_string(p) + ".svg");
                 write(sheet, svgDocument(layer("Art", "")));
                 std::ostringstream out, err;
-                if (cli::runCommandLine({"qr", sheet, "--counter", counter}, out, err) != 0) ::_exit(1);
+                if (cli::runCommandLine({"qr", sheet, "--counter", counter}, out, err) != 0)
+                    ::_exit(1);
                 numbers << out.str();
             }
             numbers.close();
@@ -208,7 +220,8 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
     std::set<std::string> issued;
     for (int p = 0; p < kProcesses; ++p) {
         std::istringstream lines(read(folder / ("numbers-" + std::to_string(p))));
-        for (std::string line; std::getline(lines, line);) issued.insert(line.substr(line.rfind(' ') + 1));
+        for (std::string line; std::getline(lines, line);)
+            issued.insert(line.substr(line.rfind(' ') + 1));
     }
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
     EXPECT_EQ(counterValueIn(read(counter)), std::to_string(50000000 + kProcesses * kEach));
@@ -217,7 +230,8 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
 TEST(Program, CutNamesTheJobAfterItsNumber) {
     TemporaryFolder folder;
     const std::string sheet = folder / "s.svg";
-    write(sheet, svgDocument(kMarked + layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
+    write(sheet,
+          svgDocument(kMarked + layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
     const Result unnamed = run({"cut", sheet});
     EXPECT_EQ(unnamed.status, 1);
     EXPECT_NE(unnamed.err.find("has no job number"), std::string::npos) << unnamed.err;
@@ -232,18 +246,21 @@ TEST(Program, CutNamesTheJobAfterItsNumber) {
     const Result numbered = run({"cut", sheet});
     ASSERT_EQ(::chdir(here.c_str()), 0);
     ASSERT_EQ(numbered.status, 0) << numbered.err;
-    EXPECT_EQ(read(folder / "50000001.plt"), "MD0,0,1129,1129,5;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
+    EXPECT_EQ(read(folder / "50000001.plt"),
+              "MD0,0,1129,1129,5;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
 }
 
 TEST(Program, RunWritesTheFourOutputsAndLeavesTheSheet) {
     TemporaryFolder folder;
     const std::string sheet = folder / "sheet.svg";
-    const std::string text = svgDocument(layer("Art", R"svg(<circle cx="50" cy="50" r="20" fill="red"/>)svg") +
-                                             layer(layer_title::cut, R"svg(<circle cx="50" cy="50" r="21"/>)svg"),
-                                         R"svg(width="100mm" height="100mm" viewBox="0 0 100 100")svg");
+    const std::string text =
+        svgDocument(layer("Art", R"svg(<circle cx="50" cy="50" r="20" fill="red"/>)svg") +
+                        layer(layer_title::cut, R"svg(<circle cx="50" cy="50" r="21"/>)svg"),
+                    R"svg(width="100mm" height="100mm" viewBox="0 0 100 100")svg");
     write(sheet, text);
     ASSERT_EQ(::mkdir((folder / "out").c_str(), 0755), 0);
-    const Result result = run({"run", sheet, "--out", folder / "out", "--counter", folder / "c.ini"});
+    const Result result =
+        run({"run", sheet, "--out", folder / "out", "--counter", folder / "c.ini"});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(read(sheet), text);
     for (const char* name : {"sheet.svg", "sheet.pdf", "50000001.plt", "sheet-preview.png"})
@@ -255,7 +272,8 @@ TEST(Program, RunWritesTheFourOutputsAndLeavesTheSheet) {
     EXPECT_EQ(read(folder / "again.plt"), read(folder / "out/50000001.plt"));
     // No temporary file is left behind.
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder / "out")) ++files;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder / "out"))
+        ++files;
     EXPECT_EQ(files, 4u);
 }
 

@@ -14,7 +14,8 @@ const SheetSettings kSettings;
 
 TEST(MarkCentres, SitNineMillimetresInFromTheCornersOfAnA4Page) {
     const std::array<point, 4> centres = markCentres(kSettings, kA4);
-    const point expected[] = {{25.51, -25.51}, {569.76, -25.51}, {25.51, -816.38}, {569.76, -816.38}};
+    const point expected[] = {
+        {25.51, -25.51}, {569.76, -25.51}, {25.51, -816.38}, {569.76, -816.38}};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(centres[i].x, expected[i].x, 0.01);
@@ -65,7 +66,8 @@ TEST(GuideFrame, IsOneClosedClockwiseLoopThatLeavesTheMarksOutside) {
             bool in = false;
             for (const line& l : lines) {
                 if ((l.start.y > p.y) != (l.end.y > p.y) &&
-                    p.x < l.start.x + (p.y - l.start.y) / (l.end.y - l.start.y) * (l.end.x - l.start.x))
+                    p.x < l.start.x +
+                              (p.y - l.start.y) / (l.end.y - l.start.y) * (l.end.x - l.start.x))
                     in = !in;
             }
             return in;
@@ -85,9 +87,9 @@ std::vector<unsigned char> finderCorners(int w) {
     std::vector<unsigned char> bits(static_cast<std::size_t>(w * w), 0);
     for (int i = 0; i < 7; ++i) {
         for (int j = 0; j < 7; ++j) {
-            bits[static_cast<std::size_t>(i * w + j)] = 1;                  // top left
-            bits[static_cast<std::size_t>(i * w + (w - 7 + j))] = 1;        // top right
-            bits[static_cast<std::size_t>((w - 7 + i) * w + j)] = 1;        // bottom left
+            bits[static_cast<std::size_t>(i * w + j)] = 1;            // top left
+            bits[static_cast<std::size_t>(i * w + (w - 7 + j))] = 1;  // top right
+            bits[static_cast<std::size_t>((w - 7 + i) * w + j)] = 1;  // bottom left
         }
     }
     bits[static_cast<std::size_t>((w - 1) * w + (w - 1))] = 0x81;  // only bit 0 counts

@@ -19,13 +19,27 @@ TEST(SvgLength, NumbersWithUnitsInPoints) {
         const char* text;
         std::optional<double> points;
     } cases[] = {
-        {"72pt", 72},           {"210mm", mmToPoints(210)}, {"21cm", mmToPoints(210)},
-        {"8.5in", 612},         {"1pc", 12},                {"96px", 72},
-        {"96", 72},             {" 12pt ", 12},             {"+1e1pt", 10},
-        {"-.5E1pt", -5},        {"1.5e+1pt", 15},           {"50%", std::nullopt},
-        {"", std::nullopt},     {"mm", std::nullopt},       {"12 mm", std::nullopt},
-        {"12em", std::nullopt}, {"12mmx", std::nullopt},    {"1e", std::nullopt},
-        {"1.2.3", std::nullopt}, {".", std::nullopt},       {"abc", std::nullopt},
+        {"72pt", 72},
+        {"210mm", mmToPoints(210)},
+        {"21cm", mmToPoints(210)},
+        {"8.5in", 612},
+        {"1pc", 12},
+        {"96px", 72},
+        {"96", 72},
+        {" 12pt ", 12},
+        {"+1e1pt", 10},
+        {"-.5E1pt", -5},
+        {"1.5e+1pt", 15},
+        {"50%", std::nullopt},
+        {"", std::nullopt},
+        {"mm", std::nullopt},
+        {"12 mm", std::nullopt},
+        {"12em", std::nullopt},
+        {"12mmx", std::nullopt},
+        {"1e", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {".", std::nullopt},
+        {"abc", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -44,7 +58,7 @@ TEST(SvgNumber, TakesTheLongestNumberAndLeavesTheRest) {
         double value;
         const char* rest;
     } cases[] = {
-        {"1-2", 1, "-2"}, {".5.5", 0.5, ".5"}, {"2em", 2, "em"}, {"-0.25e-1,3", -0.025, ",3"},
+        {"1-2", 1, "-2"},   {".5.5", 0.5, ".5"}, {"2em", 2, "em"}, {"-0.25e-1,3", -0.025, ",3"},
         {"10px", 10, "px"},
     };
     for (const Case& c : cases) {
@@ -96,9 +110,9 @@ TEST(SvgTransform, ListsApplyRightToLeft) {
 }
 
 TEST(SvgTransform, RefusesWhatIsNotInTheGrammar) {
-    for (const char* text : {"translate(", "translate(1", "foo(1)", "scale()", "matrix(1 2 3)",
-                             "translate(1)x", "rotate(1,2)", "translate(1,,2)", "(1)", "scale(a)",
-                             "translate(1) ,, scale(2)"}) {
+    for (const char* text :
+         {"translate(", "translate(1", "foo(1)", "scale()", "matrix(1 2 3)", "translate(1)x",
+          "rotate(1,2)", "translate(1,,2)", "(1)", "scale(a)", "translate(1) ,, scale(2)"}) {
         EXPECT_FALSE(parseTransform(text)) << text;
     }
 }
@@ -106,8 +120,8 @@ TEST(SvgTransform, RefusesWhatIsNotInTheGrammar) {
 TEST(SvgTransform, WrittenTransformsReadBackExactly) {
     for (const Geom::Affine& m :
          {Geom::Affine(Geom::identity()), Geom::Affine(1, 0, 0, 1, 5.5, -3),
-          Geom::Affine(1 / mmToPoints(1), 0, 0, 1 / mmToPoints(1), 0, 0), Geom::Affine(2, 0, 0, 3, 0, 0),
-          Geom::Affine(0.1, 0.2, 0.3, 0.4, 0.5, 0.6)}) {
+          Geom::Affine(1 / mmToPoints(1), 0, 0, 1 / mmToPoints(1), 0, 0),
+          Geom::Affine(2, 0, 0, 3, 0, 0), Geom::Affine(0.1, 0.2, 0.3, 0.4, 0.5, 0.6)}) {
         const std::string text = formatTransform(m);
         const std::optional<Geom::Affine> back = parseTransform(text);
         ASSERT_TRUE(back) << text;

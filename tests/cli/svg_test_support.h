@@ -24,11 +24,13 @@ inline std::ostream& operator<<(std::ostream& out, const bezier& b) {
 
 namespace tarnis::test {
 
-inline constexpr const char* kPointPage = R"svg(width="100pt" height="100pt" viewBox="0 0 100 100")svg";
+inline constexpr const char* kPointPage =
+    R"svg(width="100pt" height="100pt" viewBox="0 0 100 100")svg";
 
 // An SVG document with the namespaces an editor declares, `rootAttributes` on its root and
 // `body` inside it.
-inline std::string svgDocument(const std::string& body, const std::string& rootAttributes = kPointPage) {
+inline std::string svgDocument(const std::string& body,
+                               const std::string& rootAttributes = kPointPage) {
     return R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )svg"
            R"svg(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )svg"
            R"svg(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" )svg" +
@@ -36,12 +38,14 @@ inline std::string svgDocument(const std::string& body, const std::string& rootA
 }
 
 // A layer of that title holding `content`.
-inline std::string layer(std::string_view title, const std::string& content, const std::string& id = "") {
+inline std::string layer(std::string_view title, const std::string& content,
+                         const std::string& id = "") {
     return R"svg(<g inkscape:groupmode="layer" inkscape:label=")svg" + std::string(title) + "\"" +
            (id.empty() ? "" : " id=\"" + id + "\"") + ">" + content + "</g>";
 }
 
-inline cli::SvgSheet sheetOf(const std::string& body, const std::string& rootAttributes = kPointPage) {
+inline cli::SvgSheet sheetOf(const std::string& body,
+                             const std::string& rootAttributes = kPointPage) {
     return cli::SvgSheet::fromText(svgDocument(body, rootAttributes), "test.svg");
 }
 
@@ -49,7 +53,8 @@ inline cli::SvgSheet sheetOf(const std::string& body, const std::string& rootAtt
 class TemporaryFolder {
 public:
     TemporaryFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarnis-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarnis-test-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data());
     }
     ~TemporaryFolder() {
