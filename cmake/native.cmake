@@ -13,6 +13,7 @@ add_subdirectory(core)
 add_subdirectory(tests/native)
 add_subdirectory(fuzz)
 add_subdirectory(bench)
+add_subdirectory(cli)
 
 if(TARNIS_CROSS)
   if(NOT TARNIS_CACHE)
@@ -63,3 +64,6 @@ if(TARNIS_CROSS)
   file(WRITE ${CMAKE_BINARY_DIR}/cross-tests.cmake "${ctest_includes}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_BINARY_DIR}/cross-tests.cmake)
 endif()
+
+# The command-line program's tests, after the cross builds: one compares with their outputs.
+add_subdirectory(tests/cli)

@@ -5,6 +5,9 @@
 #     when there is one, otherwise on a virtual one, and a picture of the window is kept.
 #  2. The plug-in it deployed into the 2021 installation, in the host simulator: M, Q, O and S
 #     pressed on the sample sticker sheet, the save dialog answered with the name it proposes.
+#  3. The command-line program, tarnis, on the same sheet drawn as SVG: `tarnis run` does M, Q, O
+#     and S from a counter set to issue the plug-in's number, and its job file is compared with
+#     the plug-in's byte for byte.
 # Everything it leaves is in out/ (or $TARNIS_OUT), listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -49,6 +52,14 @@ mark=$(awk 'BEGIN { printf "%.6f", 9 / 25.4 * 72 }')
 pdftoppm -r 300 -aa no -aaVector no -png -singlefile "$out/sheet.pdf" "$work/qr"
 decoded=$(zbarimg --raw -q "$work/qr.png" 2>/dev/null || echo "(not decoded)")
 
+echo "== tarnis runs M, Q, O and S on the same sheet drawn as SVG"
+number=$(basename "$job" .plt)
+mkdir -p "$out/svg"
+printf '[TARNISAIOP]\r\nQRCODE=%d\r\n' $((number - 1)) >"$work/svg-counter.ini"
+"$build/cli/tarnis" run "$here/demo/sticker-sheet.svg" --out "$out/svg" --counter "$work/svg-counter.ini"
+if cmp -s "$job" "$out/svg/$number.plt"; then same="byte for byte the same as the plug-in's"
+else same="DIFFERENT from the plug-in's"; fi
+
 cat <<TXT
 
 Outputs in $out:
@@ -58,5 +69,9 @@ Outputs in $out:
   $(basename "$job")         the cutting job that "S" wrote, named after the job number
   job-preview.png      that job file read back and drawn over the sheet: crease blue, cut red
   host/document.json   the document after the session; host/sheet.svg a picture of it
-Job number $(basename "$job" .plt); the printed QR code decodes to $decoded
+  svg/                 tarnis run on scripts/demo/sticker-sheet.svg: the sheet with its marks and
+                       QR label (sticker-sheet.svg), the print copy (sticker-sheet.pdf), the job
+                       ($number.plt) and the job drawn over the sheet (sticker-sheet-preview.png)
+Job number $number; the printed QR code decodes to $decoded
+The job file tarnis wrote for the SVG sheet is $same
 TXT

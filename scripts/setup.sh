@@ -23,9 +23,11 @@ packages=(
   qtbase5-dev qtbase5-dev-tools nlohmann-json3-dev libqrencode-dev
   dpkg-dev googletest libgtest-dev libbenchmark-dev cmake make g++ clang libclang-rt-14-dev
   ca-certificates xz-utils bzip2 perl python3 qemu-user
+  libpugixml-dev lib2geom-dev librsvg2-dev libcairo2-dev fonts-dejavu-core inkscape
+  libboost-dev libgsl-dev libdouble-conversion-dev
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
-  wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source)
+  wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape)
 need_apt=0
 for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; done
 [ -f /usr/include/nlohmann/json.hpp ] || need_apt=1
@@ -36,6 +38,14 @@ for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; d
 [ -e /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || need_apt=1
 [ -x /usr/lib/qt5/bin/uic ] || need_apt=1
 [ -x /usr/bin/qemu-i386 ] || need_apt=1
+# The command-line program: XML, geometry, rendering. Debian's lib2geom-dev leaves out the headers
+# and link files that its CMake package names (Boost, GSL, double-conversion), hence the last three.
+for f in /usr/include/pugixml.hpp /usr/lib/x86_64-linux-gnu/cmake/2Geom/2GeomConfig.cmake \
+  /usr/include/librsvg-2.0/librsvg/rsvg.h /usr/include/cairo/cairo-pdf.h \
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/include/boost/operators.hpp \
+  /usr/lib/x86_64-linux-gnu/libgsl.so /usr/lib/x86_64-linux-gnu/libdouble-conversion.so; do
+  [ -e "$f" ] || need_apt=1
+done
 if [ "$need_apt" = 1 ]; then
   log "installing Debian packages"
   dpkg --add-architecture i386

@@ -1,0 +1,217 @@
+// The command line: verbs, their options and their help.
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "user_error.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+const char* const kProgramHelp = R"(Usage: tarnis VERB SHEET.svg [OPTIONS]
+       tarnis VERB --help
+
+Print-and-cut on an SVG sticker sheet: the registration marks, the QR job number, the print
+PDF and the HPGL cutting job that the plotter workflow needs, the same as the panel's buttons
+M, Q, O and S write inside the host.
+
+Verbs:
+  marks   add or replace the marks, ticks and guide frame; make the cut and crease layers (M)
+  qr      issue the next job number and draw it as a QR code beside the top-left mark (Q)
+  pdf     the print copy: every layer that prints, as a vector PDF (O)
+  cut     the HPGL job of the crease and cut layers, measured from the marks (S)
+  run     all four in order into a folder, with a preview picture of the job
+
+Layers are the sheet's top-level groups, titled by the editor's layer label (or else the
+group's id): 切割层 cut, 压痕层 crease, 标记层 marks, 辅助层 guide frame, 附加层 ticks,
+二维码:<number> the QR label.
+
+Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage.
+)";
+
+struct Verb {
+    const char* usage;
+    const char* help;
+    bool output;   // -o FILE
+    bool counter;  // --counter FILE
+    bool folder;   // --out DIR
+};
+
+const std::map<std::string, Verb>& verbs() {
+    static const std::map<std::string, Verb> table = {
+        {"marks",
+         {"tarnis marks SHEET.svg [-o OUT.svg]",
+          R"(Draws, as the M button does, for the sheet's page size:
+  附加层  two orientation ticks beside the top-left mark
+  辅助层  the guide frame, one path of twenty lines (does not print)
+  标记层  four black circles 5 mm across, centres 9 mm in from the page corners
+and makes the tool layers 切割层 and 压痕层 when missing. The three drawing layers are emptied
+(or made, above the current layer) and locked; everything else in the document is kept.
+
+Options:
+  -o, --output OUT.svg   write the result there instead of changing SHEET.svg
+)",
+          true, false, false}},
+        {"qr",
+         {"tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE]",
+          R"(Issues the next job number, as the Q button does, and replaces the first QR layer
+with a new one titled 二维码:<number>: the number as a 10 mm QR code right of the top-left mark,
+and as text under it. The number is spent once issued, whatever happens next.
+
+Options:
+  -o, --output OUT.svg   write the result there instead of changing SHEET.svg
+  --counter FILE         the counter file ([TARNISAIOP] QRCODE=<last number>) to issue from;
+                         by default $XDG_STATE_HOME/tarnis/MyPlugin.ini (~/.local/state/...).
+                         Processes sharing one file never issue the same number.
+)",
+          true, true, false}},
+        {"pdf",
+         {"tarnis pdf SHEET.svg [-o SHEET.pdf]",
+          R"(Writes the print copy, as the O button does: every layer but the cut, crease and
+guide-frame layers, as a vector PDF of the document's page size.
+
+Options:
+  -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
+)",
+          true, false, false}},
+        {"cut",
+         {"tarnis cut SHEET.svg [-o JOB.plt]",
+          R"(Writes the cutting job, as the S button does: the paths of 压痕层 (pen 1) and 切割层
+(pen 2), flattened to lines, as one line of HPGL in plotter units of 0.025 mm measured from the
+top-left mark, after the mark record. Needs the marks (`tarnis marks`).
+
+Options:
+  -o, --output JOB.plt   where to write it; by default <job number>.plt in the current folder
+)",
+          true, false, false}},
+        {"run",
+         {"tarnis run SHEET.svg --out DIR [--counter FILE]",
+          R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, which must
+exist (SHEET.svg itself is left as it is):
+  DIR/SHEET.svg           the sheet with its marks and QR label
+  DIR/SHEET.pdf           the print copy
+  DIR/<number>.plt        the cutting job
+  DIR/SHEET-preview.png   the printed sheet at 150 dpi with the job drawn over it
+                          (crease blue, cut red)
+Nothing is written unless every step succeeds.
+
+Options:
+  --out DIR              the folder for the four files
+  --counter FILE         the counter file, as for `tarnis qr`
+)",
+          false, true, true}},
+    };
+    return table;
+}
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Parsed {
+    std::string sheet;
+    std::optional<std::string> output, counter, folder;
+    bool help = false;
+};
+
+// "--name VALUE" or "--name=VALUE".
+std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                       const std::string& argument, const std::string& name) {
+    if (argument == name) {
+        if (i + 1 >= arguments.size()) throw UsageError(name + " needs a value");
+        return arguments[++i];
+    }
+    if (argument.rfind(name + "=", 0) == 0) return argument.substr(name.size() + 1);
+    return std::nullopt;
+}
+
+Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& arguments) {
+    Parsed parsed;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-h" || argument == "--help") {
+            parsed.help = true;
+        } else if (auto value = optionValue(arguments, i, argument, "-o"); value && verb.output) {
+            parsed.output = value;
+        } else if (auto longValue = optionValue(arguments, i, argument, "--output");
+                   longValue && verb.output) {
+            parsed.output = longValue;
+        } else if (auto counter = optionValue(arguments, i, argument, "--counter");
+                   counter && verb.counter) {
+            parsed.counter = counter;
+        } else if (auto folder = optionValue(arguments, i, argument, "--out");
+                   folder && verb.folder) {
+            parsed.folder = folder;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            throw UsageError("unknown option " + argument);
+        } else if (parsed.sheet.empty()) {
+            parsed.sheet = argument;
+        } else {
+            throw UsageError("one sheet at a time: " + argument + " is one too many");
+        }
+    }
+    if (parsed.help) return parsed;
+    if (parsed.sheet.empty()) throw UsageError("no sheet given");
+    if (verb.folder && !parsed.folder) throw UsageError("--out DIR is needed");
+    for (const std::optional<std::string>* value :
+         {&parsed.output, &parsed.counter, &parsed.folder})
+        if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
+    return parsed;
+}
+
+void runVerb(const std::string& name, const Parsed& p, std::ostream& out) {
+    if (name == "marks")
+        marksCommand(p.sheet, p.output, out);
+    else if (name == "qr")
+        qrCommand(p.sheet, p.output, p.counter, out);
+    else if (name == "pdf")
+        pdfCommand(p.sheet, p.output, out);
+    else if (name == "cut")
+        cutCommand(p.sheet, p.output, out);
+    else if (name == "run")
+        runCommand(p.sheet, *p.folder, p.counter, out);
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
+                   std::ostream& err) {
+    if (arguments.empty()) {
+        err << kProgramHelp;
+        return 2;
+    }
+    const std::string& name = arguments.front();
+    if (name == "-h" || name == "--help" || name == "help") {
+        out << kProgramHelp;
+        return 0;
+    }
+    const auto verb = verbs().find(name);
+    if (verb == verbs().end()) {
+        err << "tarnis: unknown verb \"" << name
+            << "\" (marks, qr, pdf, cut or run; see tarnis --help)\n";
+        return 2;
+    }
+    try {
+        const Parsed parsed = parseVerbArguments(verb->second, arguments);
+        if (parsed.help) {
+            out << "Usage: " << verb->second.usage << "\n\n" << verb->second.help;
+            return 0;
+        }
+        runVerb(name, parsed, out);
+        return 0;
+    } catch (const UsageError& error) {
+        err << "tarnis " << name << ": " << error.what() << "\nUsage: " << verb->second.usage
+            << "\n";
+        return 2;
+    } catch (const UserError& error) {
+        err << "tarnis " << name << ": " << error.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace tarnis::cli

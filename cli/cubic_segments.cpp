@@ -1,0 +1,73 @@
+#include "cubic_segments.h"
+
+#include <2geom/bezier-curve.h>
+#include <2geom/elliptical-arc.h>
+#include <2geom/sbasis-to-bezier.h>
+
+namespace tarnis::cli {
+
+namespace {
+
+// Below the tolerance asked for: what lib2geom bounds is each coordinate's error, not the distance.
+constexpr double kSbasisShare = 0.5;
+
+point toPoint(const Geom::Point& p) {
+    return {p[Geom::X], p[Geom::Y]};
+}
+
+bezier straight(const Geom::Point& from, const Geom::Point& to) {
+    return {toPoint(from), toPoint(from), toPoint(to), toPoint(to)};
+}
+
+// A quadratic (p0, q, p2) is the cubic (p0, p0 + 2/3 (q - p0), p2 + 2/3 (q - p2), p2).
+bezier elevated(const Geom::QuadraticBezier& quadratic) {
+    const Geom::Point p0 = quadratic[0], q = quadratic[1], p2 = quadratic[2];
+    return {toPoint(p0), toPoint(p0 + (q - p0) * (2.0 / 3.0)), toPoint(p2 + (q - p2) * (2.0 / 3.0)),
+            toPoint(p2)};
+}
+
+void appendCubicsOf(const Geom::Path& cubicPath, bezier_list& out) {
+    for (const Geom::Curve& curve : cubicPath) {
+        if (const auto* cubic = dynamic_cast<const Geom::CubicBezier*>(&curve)) {
+            out.push_back({toPoint((*cubic)[0]), toPoint((*cubic)[1]), toPoint((*cubic)[2]),
+                           toPoint((*cubic)[3])});
+        } else {
+            out.push_back(straight(curve.initialPoint(), curve.finalPoint()));
+        }
+    }
+}
+
+void appendSegment(const Geom::Curve& curve, double tolerance, bezier_list& out) {
+    if (const auto* cubic = dynamic_cast<const Geom::CubicBezier*>(&curve)) {
+        out.push_back({toPoint((*cubic)[0]), toPoint((*cubic)[1]), toPoint((*cubic)[2]),
+                       toPoint((*cubic)[3])});
+    } else if (const auto* quadratic = dynamic_cast<const Geom::QuadraticBezier*>(&curve)) {
+        out.push_back(elevated(*quadratic));
+    } else if (curve.isLineSegment()) {
+        // Lines, and arcs that SVG draws as lines (a zero radius).
+        out.push_back(straight(curve.initialPoint(), curve.finalPoint()));
+    } else {
+        appendCubicsOf(
+            Geom::cubicbezierpath_from_sbasis(curve.toSBasis(), tolerance * kSbasisShare), out);
+    }
+}
+
+}  // namespace
+
+double arcTolerance() {
+    return mmToPoints(0.001);
+}
+
+bezier_list cubicSegments(const Geom::Path& path, double tolerance) {
+    bezier_list segments;
+    for (const Geom::Curve& curve : path) appendSegment(curve, tolerance, segments);
+    return segments;
+}
+
+bezier_list_list cubicSegments(const Geom::PathVector& paths, double tolerance) {
+    bezier_list_list lists;
+    for (const Geom::Path& path : paths) lists.push_back(cubicSegments(path, tolerance));
+    return lists;
+}
+
+}  // namespace tarnis::cli

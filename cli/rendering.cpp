@@ -1,0 +1,174 @@
+#include "rendering.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <memory>
+#include <string_view>
+
+#include "user_error.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+struct GObjectUnref {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using RsvgOwner = std::unique_ptr<RsvgHandle, GObjectUnref>;
+
+struct ErrorFree {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorOwner = std::unique_ptr<GError, ErrorFree>;
+
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfaceOwner = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
+
+struct ContextDestroy {
+    void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+using ContextOwner = std::unique_ptr<cairo_t, ContextDestroy>;
+
+cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+RsvgOwner loadSvg(const std::string& svgText) {
+    GError* raw = nullptr;
+    RsvgOwner handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()),
+                                               svgText.size(), &raw));
+    const ErrorOwner error(raw);
+    if (!handle)
+        throw UserError(std::string("the renderer cannot read the sheet: ") +
+                        (error ? error->message : "unknown error"));
+    // Lengths in the document's own units convert at CSS's 96 pixels per inch.
+    rsvg_handle_set_dpi(handle.get(), 96);
+    return handle;
+}
+
+// Draws the whole document into the page's rectangle, in points on `context`.
+void renderPage(RsvgHandle* handle, cairo_t* context, const page_size& page) {
+    const RsvgRectangle viewport{0, 0, page.width, page.height};
+    GError* raw = nullptr;
+    const bool drawn = rsvg_handle_render_document(handle, context, &viewport, &raw);
+    const ErrorOwner error(raw);
+    if (!drawn)
+        throw UserError(std::string("the renderer cannot draw the sheet: ") +
+                        (error ? error->message : "unknown error"));
+}
+
+void check(cairo_status_t status, const char* what) {
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw UserError(std::string("cannot make the ") + what + ": " +
+                        cairo_status_to_string(status));
+}
+
+void drawStrokes(cairo_t* context, const std::vector<JobStroke>& strokes, double pixelsPerPoint) {
+    cairo_set_line_width(context, 1.5 / pixelsPerPoint);
+    cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(context, CAIRO_LINE_CAP_ROUND);
+    for (const JobStroke& stroke : strokes) {
+        if (stroke.points.size() < 2) continue;
+        if (stroke.pen == 1)
+            cairo_set_source_rgb(context, 0.0, 0.35, 1.0);
+        else
+            cairo_set_source_rgb(context, 0.9, 0.0, 0.0);
+        cairo_move_to(context, stroke.points.front().x, stroke.points.front().y);
+        for (std::size_t i = 1; i < stroke.points.size(); ++i)
+            cairo_line_to(context, stroke.points[i].x, stroke.points[i].y);
+        cairo_stroke(context);
+    }
+}
+
+// Reads the integer at `text`, advancing past it.
+bool takeInteger(std::string_view& text, long& value) {
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    const std::size_t digitsFrom = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == digitsFrom) return false;
+    value = std::stol(std::string(text.substr(0, i)));
+    text.remove_prefix(i);
+    return true;
+}
+
+}  // namespace
+
+std::string renderPdf(const std::string& svgText, const page_size& page) {
+    const RsvgOwner handle = loadSvg(svgText);
+    std::string pdf;
+    const SurfaceOwner surface(
+        cairo_pdf_surface_create_for_stream(appendToString, &pdf, page.width, page.height));
+    check(cairo_surface_status(surface.get()), "PDF");
+    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tarnis");
+    {
+        const ContextOwner context(cairo_create(surface.get()));
+        renderPage(handle.get(), context.get(), page);
+        cairo_show_page(context.get());
+        check(cairo_status(context.get()), "PDF");
+    }
+    cairo_surface_finish(surface.get());
+    check(cairo_surface_status(surface.get()), "PDF");
+    return pdf;
+}
+
+std::string renderPng(const std::string& svgText, const page_size& page, double dpi,
+                      const std::vector<JobStroke>& strokes) {
+    const RsvgOwner handle = loadSvg(svgText);
+    const double pixelsPerPoint = dpi / 72;
+    const int width = static_cast<int>(std::ceil(page.width * pixelsPerPoint));
+    const int height = static_cast<int>(std::ceil(page.height * pixelsPerPoint));
+    const SurfaceOwner surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    check(cairo_surface_status(surface.get()), "picture");
+    {
+        const ContextOwner context(cairo_create(surface.get()));
+        cairo_set_source_rgb(context.get(), 1, 1, 1);
+        cairo_paint(context.get());
+        cairo_scale(context.get(), pixelsPerPoint, pixelsPerPoint);
+        renderPage(handle.get(), context.get(), page);
+        drawStrokes(context.get(), strokes, pixelsPerPoint);
+        check(cairo_status(context.get()), "picture");
+    }
+    std::string png;
+    check(cairo_surface_write_to_png_stream(surface.get(), appendToString, &png), "picture");
+    return png;
+}
+
+std::vector<JobStroke> jobStrokes(const std::string& jobText, const point& firstMark) {
+    std::vector<JobStroke> strokes;
+    constexpr double kPointsPerUnit = 72 / 25.4 / 40;
+    int pen = 0;
+    std::string_view text = jobText;
+    while (!text.empty()) {
+        const std::size_t end = text.find(';');
+        std::string_view command = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        const std::string_view name = command.substr(0, 2);
+        command.remove_prefix(name.size());
+        if (name == "SP") {
+            pen = command == "1" ? 1 : 2;
+            continue;
+        }
+        if (name != "PU" && name != "PD") continue;
+        if (name == "PU" && !command.empty()) strokes.push_back({pen, {}});
+        long down = 0, right = 0;
+        while (!strokes.empty() && takeInteger(command, down) && !command.empty() &&
+               command.front() == ',') {
+            command.remove_prefix(1);
+            if (!takeInteger(command, right)) break;
+            strokes.back().points.push_back(
+                {firstMark.x + static_cast<double>(right) * kPointsPerUnit,
+                 firstMark.y + static_cast<double>(down) * kPointsPerUnit});
+            if (!command.empty() && command.front() == ',') command.remove_prefix(1);
+        }
+    }
+    return strokes;
+}
+
+}  // namespace tarnis::cli

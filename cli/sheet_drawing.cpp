@@ -1,0 +1,134 @@
+#include "sheet_drawing.h"
+
+#include <qrencode.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "svg_number.h"
+#include "user_error.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+struct QrCodeFree {
+    void operator()(QRcode* code) const { QRcode_free(code); }
+};
+using QrSymbol = std::unique_ptr<QRcode, QrCodeFree>;
+
+// Children of a drawing layer are written in page points, y growing down the page: the host's
+// document coordinates with y negated.
+std::string x(double hostX) {
+    return formatNumber(hostX);
+}
+std::string y(double hostY) {
+    return formatNumber(-hostY);
+}
+
+std::string strokeStyle(const cmyk& colour, double width) {
+    return "fill:none;stroke:" + rgbHex(colour) + ";stroke-width:" + formatNumber(width);
+}
+
+std::string fillStyle(const cmyk& colour) {
+    return "fill:" + rgbHex(colour) + ";stroke:none";
+}
+
+void set(pugi::xml_node node, const char* name, const std::string& value) {
+    node.append_attribute(name).set_value(value.c_str());
+}
+
+void drawOrientationTicks(SvgSheet& sheet, const SheetSettings& settings) {
+    const pugi::xml_node layer = sheet.emptyDrawingLayer(layer_title::extra);
+    const std::string style = strokeStyle(kMarkBlack, tickStrokeWidth());
+    for (const line& tick : orientationTicks(settings)) {
+        pugi::xml_node element = sheet.appendToLayer(layer, "line");
+        set(element, "x1", x(tick.start.x));
+        set(element, "y1", y(tick.start.y));
+        set(element, "x2", x(tick.end.x));
+        set(element, "y2", y(tick.end.y));
+        set(element, "style", style);
+    }
+    sheet.lockLayer(layer);
+}
+
+// The twenty lines as one path of twenty two-point subpaths, as the host's compound path holds
+// them.
+void drawGuideFrame(SvgSheet& sheet, const SheetSettings& settings) {
+    const pugi::xml_node layer = sheet.emptyDrawingLayer(layer_title::assist);
+    std::string data;
+    for (const line& l : guideFrameLines(settings, sheet.page())) {
+        if (!data.empty()) data += ' ';
+        data += "M " + x(l.start.x) + "," + y(l.start.y) + " L " + x(l.end.x) + "," + y(l.end.y);
+    }
+    pugi::xml_node element = sheet.appendToLayer(layer, "path");
+    set(element, "d", data);
+    set(element, "style", strokeStyle(kFrameMagenta, frameStrokeWidth()));
+    sheet.lockLayer(layer);
+}
+
+void drawMarks(SvgSheet& sheet, const SheetSettings& settings) {
+    const pugi::xml_node layer = sheet.emptyDrawingLayer(layer_title::marks);
+    const std::string style = fillStyle(kMarkBlack);
+    for (const point& centre : markCentres(settings, sheet.page())) {
+        pugi::xml_node element = sheet.appendToLayer(layer, "circle");
+        set(element, "cx", x(centre.x));
+        set(element, "cy", y(centre.y));
+        set(element, "r", formatNumber(settings.markDiameter / 2));
+        set(element, "style", style);
+    }
+    sheet.lockLayer(layer);
+}
+
+}  // namespace
+
+std::string rgbHex(const cmyk& colour) {
+    auto channel = [&colour](double ink) {
+        return static_cast<int>(std::lround(255 * (1 - ink / 100) * (1 - colour.black / 100)));
+    };
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel(colour.cyan), channel(colour.magenta),
+                  channel(colour.yellow));
+    return text;
+}
+
+void drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings) {
+    drawOrientationTicks(sheet, settings);
+    drawGuideFrame(sheet, settings);
+    drawMarks(sheet, settings);
+    sheet.ensureToolLayer(layer_title::cut);
+    sheet.ensureToolLayer(layer_title::crease);
+}
+
+void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::string& number) {
+    const QrSymbol symbol(QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+    if (!symbol) throw UserError("could not make a QR code of the job number " + number);
+
+    if (const std::optional<SheetLayer> old = sheet.qrLayer()) sheet.removeLayer(*old);
+    const pugi::xml_node layer = sheet.newDrawingLayer(qrLayerTitle(number));
+
+    // Abutting squares leave hairline seams when a renderer smooths their edges.
+    set(layer, "style", "shape-rendering:crispEdges");
+    const std::string style = fillStyle(kMarkBlack);
+    for (const module_square& m : qrModuleSquares(settings, symbol->width, symbol->data)) {
+        pugi::xml_node element = sheet.appendToLayer(layer, "rect");
+        set(element, "x", x(m.left));
+        set(element, "y", y(m.top));
+        set(element, "width", formatNumber(m.right - m.left));
+        set(element, "height", formatNumber(m.top - m.bottom));
+        set(element, "style", style);
+    }
+    // Point text anchored at its baseline's start, as the host places it. At 12 pt the digits of
+    // the usual sans fonts (DejaVu Sans: 0.73 em) reach up to the symbol's bottom edge and a
+    // reader at 300 dpi loses the symbol; at 10 pt they stay 0.4 mm clear of it.
+    const point anchor = qrPlacement(settings, symbol->width).textAnchor;
+    pugi::xml_node text = sheet.appendToLayer(layer, "text");
+    set(text, "x", x(anchor.x));
+    set(text, "y", y(anchor.y));
+    set(text, "style", "font-family:sans-serif;font-size:10px;fill:#000000");
+    text.append_child(pugi::node_pcdata).set_value(number.c_str());
+    sheet.lockLayer(layer);
+}
+
+}  // namespace tarnis::cli

@@ -1,0 +1,26 @@
+// The "M" and "Q" commands on an SVG sheet: the numbers of the shared sheet layout written as
+// ordinary, editable SVG elements on their layers.
+#pragma once
+
+#include <string>
+
+#include "sheet_layout.h"
+#include "svg_sheet.h"
+
+namespace tarnis::cli {
+
+// As "M": the orientation ticks, the guide frame (one path of twenty lines) and the four marks,
+// each on its layer, emptied first or made new; then the cut and crease layers made sure of.
+// The drawing layers end locked.
+void drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings);
+
+// As "Q" once the number is issued: the first QR layer replaced by a new one titled "二维码:"
+// followed by the number, holding the QR code of the number and the number as text under it.
+// Throws UserError, before changing the sheet, when the number cannot be encoded.
+void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::string& number);
+
+// A colour for the screen and the printer's driver: the four-colour record without a profile,
+// "#rrggbb".
+std::string rgbHex(const cmyk& colour);
+
+}  // namespace tarnis::cli

@@ -1,0 +1,131 @@
+#include "sheet_job.h"
+
+#include <2geom/bezier-curve.h>
+
+#include <optional>
+
+#include "cubic_segments.h"
+#include "job_text.h"
+#include "svg_number.h"
+#include "user_error.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+Geom::Point toGeom(const point& p) {
+    return {p.x, p.y};
+}
+
+// The exact extent of the curves (not of their control points), as the host's bounds are.
+std::optional<Geom::Rect> curveBounds(const bezier_list_list& paths) {
+    Geom::OptRect box;
+    for (const bezier_list& path : paths) {
+        for (const bezier& b : path) {
+            box.unionWith(Geom::CubicBezier(toGeom(b.p0), toGeom(b.p1), toGeom(b.p2), toGeom(b.p3))
+                              .boundsExact());
+        }
+    }
+    if (!box) return std::nullopt;
+    return *box;
+}
+
+line_list_list flattened(const std::vector<ToolPath>& paths, const SheetSettings& settings) {
+    bezier_list_list curves;
+    curves.reserve(paths.size());
+    for (const ToolPath& path : paths) curves.push_back(path.segments);
+    return flipLineLists(flattenBezierLists(curves, settings.curveStep, settings.curveTolerance));
+}
+
+bool reachable(const point& p, const point& origin) {
+    return plotterCoordinate(p.y - origin.y) && plotterCoordinate(p.x - origin.x);
+}
+
+std::string millimetres(double points) {
+    return formatNumber(std::round(points / 72 * 25.4 * 1000) / 1000);
+}
+
+// The first tool path with a point the plotter cannot reach, named for the user.
+void refuseUnreachable(const std::vector<ToolPath>& paths, const line_list_list& lines,
+                       const point& origin, std::string_view layerTitle) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (const line& l : lines[i]) {
+            for (const point& p : {l.start, l.end}) {
+                if (reachable(p, origin)) continue;
+                throw UserError(paths[i].where + " on layer " + std::string(layerTitle) +
+                                " has a point the plotter cannot reach: " +
+                                millimetres(p.x - origin.x) + " mm right and " +
+                                millimetres(p.y - origin.y) + " mm down from the top-left mark");
+            }
+        }
+    }
+}
+
+}  // namespace
+
+point_list markPoints(const SvgSheet& sheet) {
+    point_list centres;
+    const std::optional<SheetLayer> layer = sheet.layer(layer_title::marks);
+    if (!layer) return centres;
+    for (const PlacedShape& shape : sheet.shapesOn(*layer)) {
+        const std::optional<Geom::Rect> bounds =
+            curveBounds(cubicSegments(shape.outline, arcTolerance()));
+        if (!bounds) continue;
+        const double left = bounds->left(), right = bounds->right();
+        const double top = bounds->bottom(), bottom = bounds->top();  // host y grows upward
+        centres.push_back({(left + right) / 2, -((top + bottom) / 2)});
+    }
+    return sortMarkPoints(centres);
+}
+
+std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title) {
+    std::vector<ToolPath> paths;
+    const std::optional<SheetLayer> layer = sheet.layer(title);
+    if (!layer) return paths;
+    for (const PlacedShape& shape : sheet.shapesOn(*layer)) {
+        for (const Geom::Path& subpath : shape.outline)
+            paths.push_back({shape.where, cubicSegments(subpath, arcTolerance())});
+    }
+    return paths;
+}
+
+SheetJob readJob(const SvgSheet& sheet) {
+    SheetJob job;
+    if (const std::optional<SheetLayer> qr = sheet.qrLayer())
+        job.jobName = jobNameFromTitle(qr->title);
+    job.marks = markPoints(sheet);
+    job.crease = toolPaths(sheet, layer_title::crease);
+    job.cut = toolPaths(sheet, layer_title::cut);
+    return job;
+}
+
+std::string jobText(const SheetJob& job, const SheetSettings& settings,
+                    const std::string& sheetName) {
+    if (job.marks.empty())
+        throw UserError(sheetName + " has no registration marks (no shapes on a layer titled " +
+                        std::string(layer_title::marks) + "): run `tarnis marks` first");
+    const line_list_list crease = flattened(job.crease, settings);
+    const line_list_list cut = flattened(job.cut, settings);
+    const std::optional<std::string> text = composeJobText(job.jobName, job.marks, crease, cut);
+    if (text) return *text;
+
+    const point& first = job.marks.front();
+    for (const point& mark : job.marks) {
+        if (!reachable(mark, first))
+            throw UserError(
+                sheetName + ": the marks on layer " + std::string(layer_title::marks) +
+                " are too far apart, or not at numbers, for the plotter: run `tarnis marks` again");
+    }
+    refuseUnreachable(job.crease, crease, first, layer_title::crease);
+    refuseUnreachable(job.cut, cut, first, layer_title::cut);
+    throw UserError(sheetName + ": the plotter cannot take this job");
+}
+
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char c : name)
+        if (c == '/' || c == '\0' || c == '\\') return false;
+    return true;
+}
+
+}  // namespace tarnis::cli

@@ -1,0 +1,45 @@
+// The "S" command's reading of an SVG sheet: the job number, the registration marks and the
+// paths of the crease and cut layers, through the same core as the plug-in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "geometry.h"
+#include "sheet_layout.h"
+#include "svg_sheet.h"
+
+namespace tarnis::cli {
+
+// One subpath of a tool layer as the host would list it: one path object per subpath.
+struct ToolPath {
+    std::string where;  // the element it comes from, for messages
+    bezier_list segments;
+};
+
+struct SheetJob {
+    std::string jobName;  // from the first QR layer's title; empty without one
+    point_list marks;     // centres, y mirrored, top-left first (sortMarkPoints)
+    std::vector<ToolPath> crease;
+    std::vector<ToolPath> cut;
+};
+
+// The centre of each shape on the mark layer (the middle of its bounds, y mirrored), sorted;
+// empty when there is no mark layer.
+point_list markPoints(const SvgSheet& sheet);
+
+// The cubic segments of every subpath on a tool layer, in paint order; none when the layer is
+// missing.
+std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title);
+
+SheetJob readJob(const SvgSheet& sheet);
+
+// The job file's text. Throws UserError when the sheet has no marks, or when a mark or a point of
+// a tool path lies where the plotter's coordinates cannot reach (saying which element).
+std::string jobText(const SheetJob& job, const SheetSettings& settings,
+                    const std::string& sheetName);
+
+// Whether a job number can name the job file in a folder: no path separators, not "." or "..".
+bool isPlainFileName(const std::string& name);
+
+}  // namespace tarnis::cli

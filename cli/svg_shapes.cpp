@@ -1,0 +1,193 @@
+#include "svg_shapes.h"
+
+#include <2geom/path-sink.h>
+#include <2geom/svg-path-parser.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "svg_units.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+enum class Axis { x, y, diagonal };
+
+double percentBase(const Viewport& viewport, Axis axis) {
+    switch (axis) {
+        case Axis::x:
+            return viewport.width;
+        case Axis::y:
+            return viewport.height;
+        case Axis::diagonal:
+            return std::sqrt((viewport.width * viewport.width + viewport.height * viewport.height) /
+                             2);
+    }
+    return 0;
+}
+
+// A length attribute in user units; `fallback` when it is missing.
+std::optional<double> lengthAttribute(const pugi::xml_node& element, const char* name, Axis axis,
+                                      const Viewport& viewport, std::optional<double> fallback) {
+    const pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute) return fallback;
+    const std::optional<Length> length = parseLength(attribute.value());
+    if (!length)
+        throw ShapeError(std::string(name) + "=\"" + attribute.value() + "\" is not a length");
+    if (length->unit == LengthUnit::percent)
+        return length->value / 100 * percentBase(viewport, axis);
+    return lengthInPixels(*length);
+}
+
+double length(const pugi::xml_node& element, const char* name, Axis axis,
+              const Viewport& viewport) {
+    return *lengthAttribute(element, name, axis, viewport, 0.0);
+}
+
+Geom::PathVector pathData(const pugi::xml_node& element) {
+    try {
+        return Geom::parse_svg_path(element.attribute("d").value());
+    } catch (const Geom::SVGPathParseError&) {
+        throw ShapeError(std::string("its path data is not valid: d=\"") +
+                         element.attribute("d").value() + "\"");
+    }
+}
+
+// An elliptical outline as SVG defines it: four arcs clockwise on the page from (cx + rx, cy).
+Geom::PathVector ellipseOutline(double cx, double cy, double rx, double ry) {
+    Geom::PathVector outline;
+    if (!(rx > 0 && ry > 0)) return outline;
+    Geom::PathBuilder builder(outline);
+    builder.moveTo({cx + rx, cy});
+    builder.arcTo(rx, ry, 0, false, true, {cx, cy + ry});
+    builder.arcTo(rx, ry, 0, false, true, {cx - rx, cy});
+    builder.arcTo(rx, ry, 0, false, true, {cx, cy - ry});
+    builder.arcTo(rx, ry, 0, false, true, {cx + rx, cy});
+    builder.closePath();
+    builder.flush();
+    return outline;
+}
+
+Geom::PathVector circle(const pugi::xml_node& e, const Viewport& v) {
+    const double r = length(e, "r", Axis::diagonal, v);
+    return ellipseOutline(length(e, "cx", Axis::x, v), length(e, "cy", Axis::y, v), r, r);
+}
+
+Geom::PathVector ellipse(const pugi::xml_node& e, const Viewport& v) {
+    // A missing radius is "auto": the other one.
+    const std::optional<double> rx = lengthAttribute(e, "rx", Axis::x, v, std::nullopt);
+    const std::optional<double> ry = lengthAttribute(e, "ry", Axis::y, v, std::nullopt);
+    return ellipseOutline(length(e, "cx", Axis::x, v), length(e, "cy", Axis::y, v),
+                          rx.value_or(ry.value_or(0)), ry.value_or(rx.value_or(0)));
+}
+
+// A line to p, left out when it would have no length (the straight sides of a fully rounded rect).
+void lineToUnlessThere(Geom::PathBuilder& builder, const Geom::Point& from, const Geom::Point& p) {
+    if (from != p) builder.lineTo(p);
+}
+
+Geom::PathVector rect(const pugi::xml_node& e, const Viewport& v) {
+    const double x = length(e, "x", Axis::x, v), y = length(e, "y", Axis::y, v);
+    const double w = length(e, "width", Axis::x, v), h = length(e, "height", Axis::y, v);
+    Geom::PathVector outline;
+    if (!(w > 0 && h > 0)) return outline;
+    std::optional<double> rx = lengthAttribute(e, "rx", Axis::x, v, std::nullopt);
+    std::optional<double> ry = lengthAttribute(e, "ry", Axis::y, v, std::nullopt);
+    if (!rx) rx = ry;
+    if (!ry) ry = rx;
+    const double cx = std::clamp(rx.value_or(0), 0.0, w / 2);
+    const double cy = std::clamp(ry.value_or(0), 0.0, h / 2);
+
+    Geom::PathBuilder builder(outline);
+    if (cx > 0 && cy > 0) {
+        // Clockwise on the page from the end of the top-left corner's arc.
+        const Geom::Point a{x + cx, y}, b{x + w - cx, y}, c{x + w, y + cy}, d{x + w, y + h - cy},
+            f{x + w - cx, y + h}, g{x + cx, y + h}, k{x, y + h - cy}, l{x, y + cy};
+        builder.moveTo(a);
+        lineToUnlessThere(builder, a, b);
+        builder.arcTo(cx, cy, 0, false, true, c);
+        lineToUnlessThere(builder, c, d);
+        builder.arcTo(cx, cy, 0, false, true, f);
+        lineToUnlessThere(builder, f, g);
+        builder.arcTo(cx, cy, 0, false, true, k);
+        lineToUnlessThere(builder, k, l);
+        builder.arcTo(cx, cy, 0, false, true, a);
+    } else {
+        builder.moveTo({x, y});
+        builder.lineTo({x + w, y});
+        builder.lineTo({x + w, y + h});
+        builder.lineTo({x, y + h});
+    }
+    builder.closePath();
+    builder.flush();
+    return outline;
+}
+
+Geom::PathVector line(const pugi::xml_node& e, const Viewport& v) {
+    Geom::PathVector outline;
+    Geom::PathBuilder builder(outline);
+    builder.moveTo({length(e, "x1", Axis::x, v), length(e, "y1", Axis::y, v)});
+    builder.lineTo({length(e, "x2", Axis::x, v), length(e, "y2", Axis::y, v)});
+    builder.flush();
+    return outline;
+}
+
+std::vector<double> pointList(const pugi::xml_node& e) {
+    std::string_view text = e.attribute("points").value();
+    std::vector<double> numbers;
+    auto skipSeparators = [&text] {
+        while (!text.empty() &&
+               (text.front() == ' ' || text.front() == ',' || text.front() == '\t' ||
+                text.front() == '\n' || text.front() == '\r'))
+            text.remove_prefix(1);
+    };
+    skipSeparators();
+    while (!text.empty()) {
+        const std::optional<double> number = takeNumber(text);
+        if (!number)
+            throw ShapeError(std::string("points=\"") + e.attribute("points").value() +
+                             "\" is not a list of coordinates");
+        numbers.push_back(*number);
+        skipSeparators();
+    }
+    if (numbers.size() % 2 != 0)
+        throw ShapeError(std::string("points=\"") + e.attribute("points").value() +
+                         "\" has an odd number of coordinates");
+    return numbers;
+}
+
+Geom::PathVector poly(const pugi::xml_node& e, bool closed) {
+    const std::vector<double> numbers = pointList(e);
+    Geom::PathVector outline;
+    if (numbers.size() < 4) return outline;
+    Geom::PathBuilder builder(outline);
+    builder.moveTo({numbers[0], numbers[1]});
+    for (std::size_t i = 2; i + 1 < numbers.size(); i += 2)
+        builder.lineTo({numbers[i], numbers[i + 1]});
+    if (closed) builder.closePath();
+    builder.flush();
+    return outline;
+}
+
+}  // namespace
+
+bool isShapeElement(std::string_view name) {
+    return name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+           name == "line" || name == "polyline" || name == "polygon";
+}
+
+Geom::PathVector shapeOutline(const pugi::xml_node& element, std::string_view name,
+                              const Viewport& viewport) {
+    if (name == "path") return pathData(element);
+    if (name == "rect") return rect(element, viewport);
+    if (name == "circle") return circle(element, viewport);
+    if (name == "ellipse") return ellipse(element, viewport);
+    if (name == "line") return line(element, viewport);
+    if (name == "polyline") return poly(element, false);
+    if (name == "polygon") return poly(element, true);
+    return {};
+}
+
+}  // namespace tarnis::cli

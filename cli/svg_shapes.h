@@ -1,0 +1,36 @@
+// The outline of one SVG shape element in its own user units, as lib2geom paths: path, rect
+// (rounded corners included), circle, ellipse, line, polyline and polygon.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <2geom/pathvector.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tarnis::cli {
+
+// A shape that cannot be read: bad path data, a length that is not one.
+class ShapeError : public std::runtime_error {
+public:
+    explicit ShapeError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The size that percentages of the element's lengths refer to, in user units.
+struct Viewport {
+    double width = 0;
+    double height = 0;
+};
+
+// Whether an element of this (unprefixed) name is a shape with an outline.
+bool isShapeElement(std::string_view name);
+
+// The outline of shape element `element` named `name`, untransformed. A shape that SVG does not
+// render (a rect or circle of zero size, a path without data) has no subpaths. Throws ShapeError.
+Geom::PathVector shapeOutline(const pugi::xml_node& element, std::string_view name,
+                              const Viewport& viewport);
+
+}  // namespace tarnis::cli

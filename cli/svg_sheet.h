@@ -1,0 +1,114 @@
+// A sticker sheet drawn in an SVG editor: its page, its layers (the top-level groups an editor
+// saves as layers) and the shapes on them, read and edited in place with pugixml so that
+// everything the program does not touch is written back as it was.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <2geom/affine.h>
+#include <2geom/pathvector.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sheet_layout.h"
+
+namespace tarnis::cli {
+
+inline constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
+inline constexpr const char* kInkscapeNamespace = "http://www.inkscape.org/namespaces/inkscape";
+inline constexpr const char* kSodipodiNamespace =
+    "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
+
+// A top-level group and its title: the editor's layer label, or else the group's id.
+struct SheetLayer {
+    pugi::xml_node node;
+    std::string title;
+};
+
+// One shape on a layer: where it is in the file ("sheet.svg:12: <path id="a">"), for messages,
+// and its outline in the host's document coordinates (points, y = 0 at the top of the page and
+// -height at its bottom).
+struct PlacedShape {
+    std::string where;
+    Geom::PathVector outline;
+};
+
+class SvgSheet {
+public:
+    // Reads an SVG document; `name` is how messages call it (its path). Throws UserError for text
+    // that is not XML, a document that is not SVG, one without a usable page size or without
+    // layers.
+    static SvgSheet fromText(std::string text, std::string name);
+    static SvgSheet fromFile(const std::string& path);
+
+    SvgSheet(SvgSheet&&) noexcept;
+    SvgSheet& operator=(SvgSheet&&) noexcept;
+    ~SvgSheet();
+
+    const std::string& name() const { return name_; }
+
+    // The page in points, from the width and height attributes (or the viewBox in CSS pixels).
+    page_size page() const { return page_; }
+
+    // User units to page points with y growing down the page (viewBox and preserveAspectRatio),
+    // and to the host's document coordinates (the same with y negated).
+    const Geom::Affine& pageFromUser() const { return pageFromUser_; }
+    Geom::Affine hostFromUser() const;
+
+    // The layers, bottom first (document order).
+    std::vector<SheetLayer> layers() const;
+    // The topmost layer with exactly this title, as the host's lookup by title finds it.
+    std::optional<SheetLayer> layer(std::string_view title) const;
+    // The topmost layer whose title starts with the QR layer's prefix.
+    std::optional<SheetLayer> qrLayer() const;
+
+    // The shapes on a layer in document order (paint order), nested groups and uses of shapes
+    // included, text and images left out. Throws UserError for a shape that cannot be read.
+    std::vector<PlacedShape> shapesOn(const SheetLayer& layer) const;
+
+    // The layer with this title emptied, or a new one above the current layer; its transform set
+    // so that its children are written in page points (y down). Returns the layer's group.
+    pugi::xml_node emptyDrawingLayer(std::string_view title);
+    // A new layer above the current one, its children in page points.
+    pugi::xml_node newDrawingLayer(std::string_view title);
+    // The layer created when missing, and unlocked and shown, its content kept.
+    void ensureToolLayer(std::string_view title);
+    void removeLayer(const SheetLayer& layer);
+    // Locks a layer against editing (the editor's "insensitive" flag).
+    void lockLayer(pugi::xml_node layer);
+    // Appends an element to a layer on a line of its own.
+    pugi::xml_node appendToLayer(pugi::xml_node layer, const char* elementName);
+
+    // The document as text, as read but for the program's edits.
+    std::string text() const;
+    // The document as it prints: without the layers that never print (the cut, crease and assist
+    // layers).
+    std::string printText() const;
+
+private:
+    SvgSheet();
+    void readPage();
+    std::string where(const pugi::xml_node& element) const;
+    std::string prefixFor(const char* uri, const char* preferred);
+    pugi::xml_node currentLayer() const;
+    std::string uniqueId(std::string_view base) const;
+    std::string inkscapeAttribute(const char* name) const;
+    std::string textWithRoot(const pugi::xml_node& root) const;
+
+    std::string name_;
+    std::string source_;
+    std::unique_ptr<pugi::xml_document> document_;
+    pugi::xml_node root_;
+    bool utf8_ = true;
+    std::string svgPrefix_;  // "" or "svg:" and the like: how this document names SVG elements
+    page_size page_;
+    Geom::Affine pageFromUser_;
+    double viewBoxWidth_ = 0;
+    double viewBoxHeight_ = 0;
+};
+
+}  // namespace tarnis::cli

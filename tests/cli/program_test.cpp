@@ -1,0 +1,281 @@
+// The program as a user runs it: its verbs on files, its errors, its job counter.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "commands.h"
+#include "job_counter.h"
+#include "svg_test_support.h"
+
+namespace tarnis {
+namespace {
+
+using test::layer;
+using test::svgDocument;
+using test::TemporaryFolder;
+
+struct Result {
+    int status = 0;
+    std::string out, err;
+};
+
+Result run(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = cli::runCommandLine(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+const std::string kMarked = layer(
+    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+
+// Broken input: a message that names the problem, a non-zero exit, nothing written and the sheet
+// as it was.
+TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
+    struct Case {
+        const char* name;
+        std::string sheet;
+        const char* verb;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"not XML", "<svg><g></svg>", "marks", "is not an XML file: "},
+        {"not XML at all", "%PDF-1.4 binary", "cut", "is not an XML file"},
+        {"not SVG", "<html><body/></html>", "marks",
+         "is not an SVG document: its root element is <html>"},
+        {"SVG without its namespace", R"svg(<svg width="1in" height="1in"><g id="a"/></svg>)svg",
+         "pdf", "does not declare the SVG namespace"},
+        {"no layers", svgDocument(R"svg(<path d="M 0 0 L 1 1"/>)svg"), "marks", "has no layers"},
+        {"no page size", R"svg(<svg xmlns="http://www.w3.org/2000/svg"><g id="a"/></svg>)svg",
+         "marks", "has no page size"},
+        {"a path with a bad command",
+         svgDocument(kMarked + layer(layer_title::cut, "\n<path id=\"bad\" d=\"M 0 0 X 10 10\"/>")),
+         "cut",
+         "test-sheet.svg:2: <path id=\"bad\">: its path data is not valid: d=\"M 0 0 X 10 10\""},
+        {"a huge coordinate",
+         svgDocument(kMarked +
+                     layer(layer_title::cut, R"svg(<path id="far" d="M 0 0 L 1e30 0"/>)svg")),
+         "cut",
+         "<path id=\"far\"> on layer "
+         "\xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82"
+         " has a point the plotter cannot reach"},
+        {"an infinite coordinate",
+         svgDocument(kMarked + layer(layer_title::crease, R"svg(<line id="inf" x2="1e999"/>)svg")),
+         "cut", "<line id=\"inf\"> on layer"},
+        {"no marks", svgDocument(layer(layer_title::cut, R"svg(<path d="M 0 0 L 1 1"/>)svg")),
+         "cut",
+         "has no registration marks (no shapes on a layer titled "
+         "\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1\x82"
+         "): run `tarnis marks` first"},
+        {"not a transform",
+         svgDocument(kMarked + layer(layer_title::cut,
+                                     R"svg(<path transform="spin(3)" d="M 0 0 L 1 1"/>)svg")),
+         "cut", "transform=\"spin(3)\" is not a transform"},
+        {"a shape length that is not one",
+         svgDocument(kMarked + layer(layer_title::cut, R"svg(<rect width="ten" height="1"/>)svg")),
+         "cut", "width=\"ten\" is not a length"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        const std::string sheet = folder / "test-sheet.svg", output = folder / "out.file";
+        write(sheet, c.sheet);
+        const Result result = run({c.verb, sheet, "-o", output});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.rfind("tarnis ", 0), 0u) << result.err;
+        EXPECT_FALSE(exists(output));
+        EXPECT_EQ(read(sheet), c.sheet);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(Program, MissingFilesAndFoldersAreNamed) {
+    TemporaryFolder folder;
+    const std::string sheet = folder / "s.svg";
+    write(sheet, svgDocument(kMarked + layer(qrLayerTitle("50000001"), "")));
+    const Result missingSheet = run({"marks", folder / "absent.svg"});
+    EXPECT_EQ(missingSheet.status, 1);
+    EXPECT_NE(missingSheet.err.find("cannot read " + (folder / "absent.svg")), std::string::npos);
+
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"marks", sheet, "-o", folder / "no/such/out.svg"},
+          {"pdf", sheet, "-o", folder / "no/such/out.pdf"},
+          {"cut", sheet, "-o", folder / "no/such/out.plt"},
+          {"qr", sheet, "-o", folder / "no/such/out.svg", "--counter", folder / "c.ini"},
+          {"run", sheet, "--out", folder / "no/such"}}) {
+        const Result result = run(command);
+        EXPECT_EQ(result.status, 1) << command[0];
+        EXPECT_NE(result.err.find("the folder " + (folder / "no/such") + " does not exist"),
+                  std::string::npos)
+            << result.err;
+    }
+    EXPECT_FALSE(exists(folder / "c.ini")) << "no number spent on an output that cannot be written";
+}
+
+TEST(Program, UsageAndHelp) {
+    EXPECT_EQ(run({}).status, 2);
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: tarnis VERB SHEET.svg"), std::string::npos);
+    for (const char* verb : {"marks", "qr", "pdf", "cut", "run"}) {
+        const Result verbHelp = run({verb, "--help"});
+        EXPECT_EQ(verbHelp.status, 0) << verb;
+        EXPECT_EQ(verbHelp.out.rfind(std::string("Usage: tarnis ") + verb, 0), 0u) << verbHelp.out;
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"cutt", "a.svg"}, "unknown verb \"cutt\""},
+        {{"cut"}, "no sheet given"},
+        {{"cut", "a.svg", "--counter", "c.ini"}, "unknown option --counter"},
+        {{"marks", "a.svg", "-o"}, "-o needs a value"},
+        {{"run", "a.svg"}, "--out DIR is needed"},
+        {{"pdf", "a.svg", "b.svg"}, "one sheet at a time"},
+    };
+    for (const Case& c : cases) {
+        const Result result = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.message;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        if (c.arguments[0] != "cutt")
+            EXPECT_NE(result.err.find("Usage: tarnis " + c.arguments[0]), std::string::npos)
+                << result.err;
+    }
+}
+
+// The counter: the plug-in's file format, one number per press, a bad value issues nothing.
+TEST(Program, QrIssuesNumbersFromTheCounterFile) {
+    TemporaryFolder folder;
+    const std::string sheet = folder / "s.svg", counter = folder / "counter.ini";
+    write(sheet, svgDocument(layer("Art", "")));
+    ASSERT_EQ(run({"qr", sheet, "--counter", counter}).status, 0);
+    EXPECT_EQ(read(counter), "[TARNISAIOP]\r\nQRCODE=50000001\r\n");
+    const Result second = run({"qr", sheet, "--counter", counter});
+    ASSERT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, sheet + ": job number 50000002\n");
+    const std::string text = read(sheet);
+    EXPECT_EQ(text.find(qrLayerTitle("50000001")), std::string::npos);
+    EXPECT_NE(text.find(qrLayerTitle("50000002")), std::string::npos);
+
+    for (const char* bad :
+         {"[TARNISAIOP]\r\nQRCODE=abc\r\n", "[TARNISAIOP]\r\nQRCODE=999999999\r\n"}) {
+        write(counter, bad);
+        const Result refused = run({"qr", sheet, "--counter", counter});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_NE(refused.err.find("no job number issued"), std::string::npos) << refused.err;
+        EXPECT_EQ(read(counter), bad);
+        EXPECT_EQ(read(sheet), text);
+    }
+}
+
+// Processes issuing from one counter at the same time never get the same number.
+TEST(Program, ConcurrentProcessesNeverShareANumber) {
+    TemporaryFolder folder;
+    const std::string counter = folder / "shared.ini";
+    constexpr int kProcesses = 4, kEach = 8;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::ofstream numbers(folder / ("numbers-" + std::to_string(p)));
+            for (int i = 0; i < kEach; ++i) {
+                const std::string sheet = folder / ("s" + std::to_string(p) + ".svg");
+                write(sheet, svgDocument(layer("Art", "")));
+                std::ostringstream out, err;
+                if (cli::runCommandLine({"qr", sheet, "--counter", counter}, out, err) != 0)
+                    ::_exit(1);
+                numbers << out.str();
+            }
+            numbers.close();
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::set<std::string> issued;
+    for (int p = 0; p < kProcesses; ++p) {
+        std::istringstream lines(read(folder / ("numbers-" + std::to_string(p))));
+        for (std::string line; std::getline(lines, line);)
+            issued.insert(line.substr(line.rfind(' ') + 1));
+    }
+    EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
+    EXPECT_EQ(counterValueIn(read(counter)), std::to_string(50000000 + kProcesses * kEach));
+}
+
+TEST(Program, CutNamesTheJobAfterItsNumber) {
+    TemporaryFolder folder;
+    const std::string sheet = folder / "s.svg";
+    write(sheet,
+          svgDocument(kMarked + layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
+    const Result unnamed = run({"cut", sheet});
+    EXPECT_EQ(unnamed.status, 1);
+    EXPECT_NE(unnamed.err.find("has no job number"), std::string::npos) << unnamed.err;
+    const Result named = run({"cut", sheet, "-o", folder / "job.plt"});
+    ASSERT_EQ(named.status, 0) << named.err;
+    // Marks at (10, 10) and (90, 90) points; the line along the top from the first mark.
+    EXPECT_EQ(read(folder / "job.plt"), "MD0,0,1129,1129,4;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
+
+    ASSERT_EQ(run({"qr", sheet, "--counter", folder / "c.ini"}).status, 0);
+    const std::string here = std::filesystem::current_path().string();
+    ASSERT_EQ(::chdir(folder.path().c_str()), 0);
+    const Result numbered = run({"cut", sheet});
+    ASSERT_EQ(::chdir(here.c_str()), 0);
+    ASSERT_EQ(numbered.status, 0) << numbered.err;
+    EXPECT_EQ(read(folder / "50000001.plt"),
+              "MD0,0,1129,1129,5;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
+}
+
+TEST(Program, RunWritesTheFourOutputsAndLeavesTheSheet) {
+    TemporaryFolder folder;
+    const std::string sheet = folder / "sheet.svg";
+    const std::string text =
+        svgDocument(layer("Art", R"svg(<circle cx="50" cy="50" r="20" fill="red"/>)svg") +
+                        layer(layer_title::cut, R"svg(<circle cx="50" cy="50" r="21"/>)svg"),
+                    R"svg(width="100mm" height="100mm" viewBox="0 0 100 100")svg");
+    write(sheet, text);
+    ASSERT_EQ(::mkdir((folder / "out").c_str(), 0755), 0);
+    const Result result =
+        run({"run", sheet, "--out", folder / "out", "--counter", folder / "c.ini"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read(sheet), text);
+    for (const char* name : {"sheet.svg", "sheet.pdf", "50000001.plt", "sheet-preview.png"})
+        EXPECT_TRUE(exists(folder / "out/" + name)) << name;
+    EXPECT_EQ(read(folder / "out/sheet.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(read(folder / "out/sheet-preview.png").substr(1, 3), "PNG");
+    // The job is what `cut` makes of the sheet that `run` wrote.
+    ASSERT_EQ(run({"cut", folder / "out/sheet.svg", "-o", folder / "again.plt"}).status, 0);
+    EXPECT_EQ(read(folder / "again.plt"), read(folder / "out/50000001.plt"));
+    // No temporary file is left behind.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder / "out"))
+        ++files;
+    EXPECT_EQ(files, 4u);
+}
+
+}  // namespace
+}  // namespace tarnis

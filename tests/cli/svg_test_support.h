@@ -1,0 +1,73 @@
+// Shared by the tests of the SVG program: sheets made from a fragment, temporary folders.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "geometry.h"
+#include "sheet_layout.h"
+#include "svg_sheet.h"
+
+namespace tarnis {
+
+inline std::ostream& operator<<(std::ostream& out, const point& p) {
+    return out << "(" << p.x << ", " << p.y << ")";
+}
+
+inline std::ostream& operator<<(std::ostream& out, const bezier& b) {
+    return out << "[" << b.p0 << " " << b.p1 << " " << b.p2 << " " << b.p3 << "]";
+}
+
+}  // namespace tarnis
+
+namespace tarnis::test {
+
+inline constexpr const char* kPointPage =
+    R"svg(width="100pt" height="100pt" viewBox="0 0 100 100")svg";
+
+// An SVG document with the namespaces an editor declares, `rootAttributes` on its root and
+// `body` inside it.
+inline std::string svgDocument(const std::string& body,
+                               const std::string& rootAttributes = kPointPage) {
+    return R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )svg"
+           R"svg(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )svg"
+           R"svg(xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" )svg" +
+           rootAttributes + ">" + body + "</svg>";
+}
+
+// A layer of that title holding `content`.
+inline std::string layer(std::string_view title, const std::string& content,
+                         const std::string& id = "") {
+    return R"svg(<g inkscape:groupmode="layer" inkscape:label=")svg" + std::string(title) + "\"" +
+           (id.empty() ? "" : " id=\"" + id + "\"") + ">" + content + "</g>";
+}
+
+inline cli::SvgSheet sheetOf(const std::string& body,
+                             const std::string& rootAttributes = kPointPage) {
+    return cli::SvgSheet::fromText(svgDocument(body, rootAttributes), "test.svg");
+}
+
+// A folder that is removed with everything in it at the end of the test.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tarnis-test-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace tarnis::test
