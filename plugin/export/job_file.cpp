@@ -23,9 +23,9 @@ std::optional<std::string> buildJobText(const JobSettings& settings) {
     const std::string jobName = findJobName();
     const point_list marks = collectMarkPoints();
     const line_list_list crease = flipLineLists(
-        layerLineLists(kCreaseLayerTitle, settings.curveStep, settings.curveTolerance));
+        layerLineLists(kCreaseLayerTitle, settings.sheet.curveStep, settings.sheet.curveTolerance));
     const line_list_list cut =
-        flipLineLists(layerLineLists(kCutLayerTitle, settings.curveStep, settings.curveTolerance));
+        flipLineLists(layerLineLists(kCutLayerTitle, settings.sheet.curveStep, settings.sheet.curveTolerance));
     return composeJobText(jobName, marks, crease, cut);
 }
 

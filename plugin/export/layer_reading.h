@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/sheet_layout.h"
 #include "host_calls.h"
 
 namespace tarnis {
 
 // Layer titles, as UTF-16.
-inline constexpr char16_t kCreaseLayerTitle[] = u"\u538B\u75D5\u5C42";  // 压痕层
-inline constexpr char16_t kCutLayerTitle[] = u"\u5207\u5272\u5C42";     // 切割层
-inline constexpr char16_t kMarkLayerTitle[] = u"\u6807\u8BB0\u5C42";    // 标记层
-inline constexpr char16_t kAssistLayerTitle[] = u"\u8F85\u52A9\u5C42";  // 辅助层
-inline constexpr char16_t kExtraLayerTitle[] = u"\u9644\u52A0\u5C42";   // 附加层
-inline constexpr char16_t kQrLayerPrefix[] = u"\u4E8C\u7EF4\u7801:";    // 二维码:
+inline const std::u16string kCreaseLayerTitle{layer_title::crease16};  // 压痕层
+inline const std::u16string kCutLayerTitle{layer_title::cut16};        // 切割层
+inline const std::u16string kMarkLayerTitle{layer_title::marks16};     // 标记层
+inline const std::u16string kAssistLayerTitle{layer_title::assist16};  // 辅助层
+inline const std::u16string kExtraLayerTitle{layer_title::extra16};    // 附加层
+inline const std::u16string kQrLayerPrefix{layer_title::qrPrefix16};   // 二维码:
 
 // The cubic segments of every path on a tool layer, one list per path; the layer is created, empty,
 // when missing, and left editable, not printing and visible. Paths inside groups and compound

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "layer_reading.h"
 #include "path_styles.h"
+#include "core/sheet_layout.h"
 
 namespace tarnis {
 
@@ -14,8 +15,7 @@ constexpr double kTwoPi = 6.283185307179586;
 struct DrawingLayer {
     AILayerHandle previous = nullptr;
     AILayerHandle layer = nullptr;
-    double width = 0;   // page size, (0, 0) when the document setup cannot be read
-    double height = 0;
+    page_size page;  // (0, 0) when the document setup cannot be read
 
     void finish(bool printable) const {
         gSuites.matchingArt->DeselectAll();
@@ -38,8 +38,7 @@ DrawingLayer prepareDrawingLayer(const std::u16string& title) {
     gSuites.layer->GetCurrentLayer(&drawing.previous);
     AIDocumentSetup setup{};  // every byte set: the host writes the whole record
     if (readDocumentSetup(&setup) == kAINoErr) {
-        drawing.width = setup.width;
-        drawing.height = setup.height;
+        drawing.page = {setup.width, setup.height};
     }
     gSuites.matchingArt->DeselectAll();
     drawing.layer = findLayer(title);
@@ -51,59 +50,27 @@ DrawingLayer prepareDrawingLayer(const std::u16string& title) {
     return drawing;
 }
 
-void drawLine(AIRealPoint from, AIRealPoint to, const AIPathStyle& style) {
-    AIArtHandle line = nullptr;
-    if (gSuites.shapeConstruction->NewLinePoint(&from, &to, &line) == kAINoErr)
-        gSuites.pathStyle->SetPathStyle(line, &style);
+AIRealPoint hostPoint(const point& p) { return {p.x, p.y}; }
+
+void drawLine(const line& l, const AIPathStyle& style) {
+    const AIRealPoint from = hostPoint(l.start);
+    const AIRealPoint to = hostPoint(l.end);
+    AIArtHandle art = nullptr;
+    if (gSuites.shapeConstruction->NewLinePoint(&from, &to, &art) == kAINoErr)
+        gSuites.pathStyle->SetPathStyle(art, &style);
 }
 
-void drawOrientationTicks(const JobSettings& s) {
+void drawOrientationTicks(const JobSettings& settings) {
     const DrawingLayer drawing = prepareDrawingLayer(kExtraLayerTitle);
-    const AIRealPoint c = {s.markInsetLeft, -s.markInsetTop};
-    const double h = mmToPoints(0.5);
-    const double r = s.markDiameter / 2;
-    const double g = s.markClearance;
-    const AIPathStyle tick = strokeStyle(kBlack, mmToPoints(0.5));
-    drawLine({c.h - h, c.v - r - g}, {c.h + h, c.v - r - g}, tick);
-    drawLine({c.h - h, c.v + r + g}, {c.h + h, c.v + r + g}, tick);
+    const AIPathStyle tick = strokeStyle(kMarkBlack, tickStrokeWidth());
+    for (const line& l : orientationTicks(settings.sheet)) drawLine(l, tick);
     drawing.finish(true);
 }
 
-void drawGuideFrame(const JobSettings& s) {
+void drawGuideFrame(const JobSettings& settings) {
     const DrawingLayer drawing = prepareDrawingLayer(kAssistLayerTitle);
-    const double W = drawing.width, H = drawing.height;
-    const double T = s.markInsetTop, L = s.markInsetLeft, R = s.markInsetRight,
-                 B = s.markInsetBottom;
-    const double r = s.markDiameter / 2, g = s.markClearance;
-    const double e = s.frameInset, f = s.frameInsetBottom;
-    const double xl = L + r + g;
-    const double xr = (W - R) - r - g;
-    // Once around the sheet, clockwise on the page, with a notch around each mark.
-    const AIRealPoint corners[] = {
-        {e, -e},
-        {W - e, -e},
-        {W - e, -T + r + g},
-        {xr, -T + r + g},
-        {xr, -T - r - g},
-        {W - e, -T - r - g},
-        {W - e, -H + B + r + g},
-        {xr, -H + B + r + g},
-        {xr, -H + B - r - g},
-        {W - e, -H + B - r - g},
-        {W - e, -H + f},
-        {e, -H + f},
-        {e, -H + B - r - g},
-        {xl, -H + B - r - g},
-        {xl, -H + B + r + g},
-        {e, -H + B + r + g},
-        {e, -T - r - g},
-        {xl, -T - r - g},
-        {xl, -T + r + g},
-        {e, -T + r + g},
-    };
-    const AIPathStyle frame = strokeStyle(kGuideMagenta, mmToPoints(0.25));
-    constexpr size_t n = sizeof corners / sizeof corners[0];
-    for (size_t i = 0; i < n; ++i) drawLine(corners[i], corners[(i + 1) % n], frame);
+    const AIPathStyle frame = strokeStyle(kFrameMagenta, frameStrokeWidth());
+    for (const line& l : guideFrameLines(settings.sheet, drawing.page)) drawLine(l, frame);
 
     gSuites.layer->SelectArtOnLayer(drawing.layer);
     uint32_t compoundPath = 0;
@@ -112,17 +79,14 @@ void drawGuideFrame(const JobSettings& s) {
     drawing.finish(false);
 }
 
-void drawMarks(const JobSettings& s) {
+void drawMarks(const JobSettings& settings) {
     const DrawingLayer drawing = prepareDrawingLayer(kMarkLayerTitle);
-    const double W = drawing.width, H = drawing.height;
-    const double T = s.markInsetTop, L = s.markInsetLeft, R = s.markInsetRight,
-                 B = s.markInsetBottom;
-    const AIRealPoint centres[] = {{L, -T}, {W - R, -T}, {L, -H + B}, {W - R, -H + B}};
-    const AIPathStyle mark = fillStyle(kBlack);
-    for (const AIRealPoint& centre : centres) {
+    const double diameter = settings.sheet.markDiameter;
+    const AIPathStyle mark = fillStyle(kMarkBlack);
+    for (const point& centre : markCentres(settings.sheet, drawing.page)) {
         AIArtHandle circle = nullptr;
-        if (gSuites.shapeConstruction->NewEllipticalPie(centre, s.markDiameter, s.markDiameter, 0,
-                                                        0, kTwoPi, false, &circle) == kAINoErr)
+        if (gSuites.shapeConstruction->NewEllipticalPie(hostPoint(centre), diameter, diameter, 0, 0,
+                                                        kTwoPi, false, &circle) == kAINoErr)
             gSuites.pathStyle->SetPathStyle(circle, &mark);
     }
     drawing.finish(true);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ai_host.h"
+#include "core/sheet_layout.h"
 
 namespace tarnis {
 
@@ -23,16 +24,18 @@ inline AIPathStyle pathStyleDefaults() {
     return style;
 }
 
-inline AIColor fourColour(const AIFourColorStyle& value) {
+// A four-colour record on the host's 0..1 scale from percentages (100 % black is 1.0).
+inline AIColor fourColour(const cmyk& percent) {
     AIColor colour;
     std::memset(&colour, 0, sizeof colour);
     colour.kind = kAIFourColor;
-    colour.c.f = value;
+    colour.c.f = {percent.cyan / 100, percent.magenta / 100, percent.yellow / 100,
+                  percent.black / 100};
     return colour;
 }
 
 // A stroke of the given colour and width (points), no fill.
-inline AIPathStyle strokeStyle(const AIFourColorStyle& colour, double width) {
+inline AIPathStyle strokeStyle(const cmyk& colour, double width) {
     AIPathStyle style = pathStyleDefaults();
     style.strokePaint = true;
     style.stroke.color = fourColour(colour);
@@ -41,15 +44,11 @@ inline AIPathStyle strokeStyle(const AIFourColorStyle& colour, double width) {
 }
 
 // A fill of the given colour, no stroke.
-inline AIPathStyle fillStyle(const AIFourColorStyle& colour) {
+inline AIPathStyle fillStyle(const cmyk& colour) {
     AIPathStyle style = pathStyleDefaults();
     style.fillPaint = true;
     style.fill.color = fourColour(colour);
     return style;
 }
-
-// Four-colour values on the host's 0..1 scale (100 % black, 50 % magenta).
-inline constexpr AIFourColorStyle kBlack = {0, 0, 0, 1.0};
-inline constexpr AIFourColorStyle kGuideMagenta = {0, 0.5, 0, 0};
 
 }  // namespace tarnis

@@ -8,6 +8,7 @@
 #include "job_numbering.h"
 #include "layer_reading.h"
 #include "path_styles.h"
+#include "core/sheet_layout.h"
 
 namespace tarnis {
 
@@ -53,20 +54,14 @@ AILayerHandle insertQrLayer(const std::string& number) {
     return layer;
 }
 
-// Dark modules as abutting squares of side m, row 0 at the top edge y0, column 0 at x0.
-void drawModules(const QRcode& symbol, double x0, double y0, double m) {
-    const AIPathStyle module = fillStyle(kBlack);
-    const int w = symbol.width;
-    for (int row = 0; row < w; ++row) {
-        for (int col = 0; col < w; ++col) {
-            if ((symbol.data[row * w + col] & 1) == 0) continue;
-            const double top = y0 - m * row;
-            const double left = x0 + m * col;
-            AIArtHandle square = nullptr;
-            if (gSuites.shapeConstruction->NewRect(top, left, top - m, left + m, false, &square) ==
-                kAINoErr)
-                gSuites.pathStyle->SetPathStyle(square, &module);
-        }
+// Dark modules as abutting squares, where the shared layout puts them.
+void drawModules(const SheetSettings& sheet, const QRcode& symbol) {
+    const AIPathStyle module = fillStyle(kMarkBlack);
+    for (const module_square& square : qrModuleSquares(sheet, symbol.width, symbol.data)) {
+        AIArtHandle art = nullptr;
+        if (gSuites.shapeConstruction->NewRect(square.top, square.left, square.bottom, square.right,
+                                               false, &art) == kAINoErr)
+            gSuites.pathStyle->SetPathStyle(art, &module);
     }
 }
 
@@ -91,16 +86,13 @@ int drawQrLabel(const JobSettings& s) {
     const QrSymbol symbol(QRcode_encodeString(number->c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
     if (!symbol) return -1;
 
-    const double S = s.qrSize;
-    const double x0 = (s.markInsetLeft + (s.markDiameter / 2)) + s.qrGap;
-    const double y0 = -s.markInsetTop + S / 2;
-    const double m = S / static_cast<double>(symbol->width);
+    const qr_placement placement = qrPlacement(s.sheet, symbol->width);
 
     gSuites.matchingArt->DeselectAll();
     deleteOldQrLayer();
     const AILayerHandle layer = insertQrLayer(*number);
-    drawModules(*symbol, x0, y0, m);
-    drawNumberText(*number, {x0 - mmToPoints(3), (y0 - S) - mmToPoints(3)});
+    drawModules(s.sheet, *symbol);
+    drawNumberText(*number, {placement.textAnchor.x, placement.textAnchor.y});
     setLayerStates(layer, false, true);
     return 0;
 }
