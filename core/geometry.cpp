@@ -117,8 +117,7 @@ double chordDeviation(const point& m, const point& a, const point& b) {
     return std::abs(twiceArea) / chordLength;
 }
 
-CurveFlattener::CurveFlattener(double step, double tolerance)
-    : step_(step), tolerance_(tolerance) {
+CurveFlattener::CurveFlattener(double step, double tolerance) : step_(step), tolerance_(tolerance) {
     if (!isAcceptedStep(step)) return;
     // The accepted steps need at most 101 of the kMaxSteps; the bound only keeps the arrays safe.
     double t = 0;
@@ -162,7 +161,7 @@ int CurveFlattener::flatten(const bezier& curve, line* out, std::size_t& evaluat
         }
         // NaN (a corrupt curve) fails the test just like infinity (coinciding chord ends).
         const bool chordFits = tolerance_ > chordDeviation(toPoint(mid), toPoint(points[prev]),
-                                                          toPoint(points[k + 1]));
+                                                           toPoint(points[k + 1]));
         if (!chordFits) {
             out[lines++] = toLine(points[prev], points[k]);
             prev = k;

@@ -87,8 +87,8 @@ private:
     double step_;
     double tolerance_;
     int steps_ = 0;
-    // t_k as the walk accumulates it, and min(t_k, 1), the point the curve is evaluated at; k from 0
-    // to steps_.
+    // t_k as the walk accumulates it, and min(t_k, 1), the point the curve is evaluated at; k from
+    // 0 to steps_.
     double grid_[kMaxSteps + 1] = {};
     double clampedGrid_[kMaxSteps + 1] = {};
 };
