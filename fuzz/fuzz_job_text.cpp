@@ -1,4 +1,5 @@
-// libFuzzer target: random sheets through flattening, mark sorting and the job text.
+// libFuzzer target: random sheets through flattening, mark sorting and the job text, the one-pass
+// writer checked byte for byte against the plain algorithm and the line-list composition.
 //
 // Input layout (reads past the end give zero bytes):
 //   byte        mark count (mod 6), bit 7: the job has a name
@@ -22,6 +23,7 @@
 
 #include "geometry.h"
 #include "job_text.h"
+#include "job_text_reference.h"
 
 namespace {
 
@@ -121,8 +123,15 @@ bool isAcceptedStep(double step) {
     return step >= kMinCurveStep && step <= kMaxCurveStep;
 }
 
+bool identical(const line_list& a, const line_list& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(line)) == 0);
+}
+
 void checkFlattening(const bezier& curve, double step, double tolerance) {
     const line_list lines = flattenBezier(curve, step, tolerance);
+    reference::Counters counters;
+    FUZZ_CHECK(identical(lines, reference::flattenBezier(curve, step, tolerance, counters)));
     if (!isAcceptedStep(step)) {
         FUZZ_CHECK(lines.empty());
         return;
@@ -293,7 +302,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const line_list_list creaseFlipped = flipLineLists(crease);
     const line_list_list cutFlipped = flipLineLists(cut);
-    checkJobText(composeJobText(jobName, sorted, creaseFlipped, cutFlipped), jobName, sorted,
-                 creaseFlipped, cutFlipped);
+    const std::optional<std::string> text =
+        composeJobText(jobName, sorted, creaseFlipped, cutFlipped);
+    checkJobText(text, jobName, sorted, creaseFlipped, cutFlipped);
+
+    // The same bytes, or the same refusal, three ways.
+    reference::Counters counters;
+    const std::optional<std::string> plain =
+        reference::jobText(jobName, sorted, creasePaths, cutPaths, step, tolerance, counters);
+    const std::optional<JobText> onePass =
+        composeJobTextFromPaths(jobName, sorted, creasePaths, cutPaths, step, tolerance);
+    FUZZ_CHECK(text == plain);
+    FUZZ_CHECK(onePass.has_value() == text.has_value());
+    if (onePass) FUZZ_CHECK(onePass->str() == *text);
     return 0;
 }
