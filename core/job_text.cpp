@@ -157,10 +157,17 @@ std::optional<std::string> composeJobText(const std::string& jobName, const poin
     return text;
 }
 
+std::vector<std::string_view> JobText::pieces() const {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(blocks_.size());
+    for (const Block& block : blocks_) pieces.emplace_back(block.bytes.get(), block.used);
+    return pieces;
+}
+
 std::string JobText::str() const {
     std::string text;
     text.reserve(size_);
-    for (const std::string& block : blocks_) text += block;
+    for (const Block& block : blocks_) text.append(block.bytes.get(), block.used);
     return text;
 }
 
@@ -258,17 +265,17 @@ void JobTextWriter::makeRoom(std::size_t length) {
     if (static_cast<std::size_t>(limit_ - cursor_) >= length) return;
     closeBlock();
     const std::size_t capacity = std::clamp(text_.size_, kFirstBlockSize, JobText::kBlockSize);
-    std::string& block = text_.blocks_.emplace_back(capacity, '\0');
-    cursor_ = block.data();
-    limit_ = cursor_ + block.size();
+    JobText::Block& block = text_.blocks_.emplace_back();
+    block.bytes.reset(new char[capacity]);
+    cursor_ = block.bytes.get();
+    limit_ = cursor_ + capacity;
 }
 
 void JobTextWriter::closeBlock() {
     if (text_.blocks_.empty()) return;
-    std::string& block = text_.blocks_.back();
-    const auto used = static_cast<std::size_t>(cursor_ - block.data());
-    block.resize(used);
-    text_.size_ += used;
+    JobText::Block& block = text_.blocks_.back();
+    block.used = static_cast<std::size_t>(cursor_ - block.bytes.get());
+    text_.size_ += block.used;
 }
 
 void JobTextWriter::refuse() {

@@ -4,8 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry.h"
@@ -49,15 +51,19 @@ public:
 
     std::size_t size() const { return size_; }
 
-    // The blocks in order; written one after the other, they are the text.
-    const std::vector<std::string>& blocks() const { return blocks_; }
+    // The text in pieces, one per block: written one after the other, they are the text.
+    std::vector<std::string_view> pieces() const;
 
     // The text in one string: a copy, for small texts and tests.
     std::string str() const;
 
 private:
     friend class JobTextWriter;
-    std::vector<std::string> blocks_;
+    struct Block {
+        std::unique_ptr<char[]> bytes;  // uninitialised past `used`
+        std::size_t used = 0;
+    };
+    std::vector<Block> blocks_;
     std::size_t size_ = 0;
 };
 

@@ -3,7 +3,7 @@
 // refused.
 #include <cstdio>
 #include <optional>
-#include <string>
+#include <string_view>
 
 #include "geometry.h"
 #include "job_text.h"
@@ -93,11 +93,10 @@ point_list markCentres() {
 int main() {
     const double step = 0.025;
     const double tolerance = mmToPoints(0.025);
-    const std::optional<JobText> text =
-        composeJobTextFromPaths("50000123", sortMarkPoints(markCentres()), creasePaths(),
-                                cutPaths(), step, tolerance);
+    const std::optional<JobText> text = composeJobTextFromPaths(
+        "50000123", sortMarkPoints(markCentres()), creasePaths(), cutPaths(), step, tolerance);
     if (!text) return 1;
-    for (const std::string& block : text->blocks())
-        std::fwrite(block.data(), 1, block.size(), stdout);
+    for (const std::string_view piece : text->pieces())
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
     return 0;
 }

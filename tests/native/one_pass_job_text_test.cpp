@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry.h"
@@ -197,18 +198,19 @@ TEST(OnePassJobText, WritesTheEdgesOfThePlotterRange) {
     EXPECT_EQ(text->str().substr(text->size() - tail.size()), tail) << text->str();
 }
 
-// The dense sheet's text spans many blocks; none is larger than a block, and their seams fall
-// anywhere in the text (the equality above covers them).
+// The dense sheet's text spans many blocks, whose seams fall anywhere in the text (the equality
+// above covers them).
 TEST(OnePassJobText, LongTextIsHeldInBlocks) {
     const std::optional<JobText> text = composeJobTextFromPaths(
         "", test::denseSheetMarks(), {}, test::denseSheet(), kCurveStep, curveTolerance());
     ASSERT_TRUE(text);
-    ASSERT_GT(text->blocks().size(), 10u);
+    const std::vector<std::string_view> pieces = text->pieces();
+    ASSERT_GT(pieces.size(), 10u);
     std::size_t total = 0;
-    for (const std::string& block : text->blocks()) {
-        EXPECT_LE(block.size(), JobText::kBlockSize);
-        EXPECT_FALSE(block.empty());
-        total += block.size();
+    for (const std::string_view piece : pieces) {
+        EXPECT_LE(piece.size(), JobText::kBlockSize);
+        EXPECT_FALSE(piece.empty());
+        total += piece.size();
     }
     EXPECT_EQ(total, text->size());
 }
