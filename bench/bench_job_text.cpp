@@ -20,6 +20,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry.h"
@@ -59,13 +60,22 @@ void release(void* p) noexcept {
     std::free(block);
 }
 
-// The most bytes live at once while f runs, above those live when it starts.
+// What make() returns, with the most bytes live at once while it ran and the bytes still live when
+// it returned (those the result holds), both above the bytes live when it started.
+template <typename Result>
+struct Measured {
+    Result result;
+    std::size_t peak;
+    std::size_t kept;
+};
+
 template <typename F>
-std::size_t peakDuring(F&& f) {
+auto measure(F&& make) {
     const std::size_t before = live;
     peak = before;
-    f();
-    return peak - before;
+    auto result = make();
+    const std::size_t kept = live - before;
+    return Measured<decltype(result)>{std::move(result), peak - before, kept};
 }
 
 }  // namespace heap
@@ -222,31 +232,25 @@ void reportDenseSheet(const TimeKeeper& times) {
     const LineCounts lines = countLines(sheet);
 
     reference::Counters plainCounters;
-    std::size_t plainTextSize = 0;
-    const std::size_t plainPeak = heap::peakDuring([&] {
-        const std::optional<std::string> text = plainJobText(sheet, plainCounters);
-        plainTextSize = text ? text->size() : 0;
-    });
+    const auto plain = heap::measure([&] { return plainJobText(sheet, plainCounters); });
     std::size_t onePassEvaluations = 0;
-    std::size_t textSize = 0;
-    const std::size_t onePassPeak = heap::peakDuring([&] {
-        const std::optional<JobText> text = onePassJobText(sheet, onePassEvaluations);
-        textSize = text ? text->size() : 0;
-    });
+    const auto onePass = heap::measure([&] { return onePassJobText(sheet, onePassEvaluations); });
+    const std::size_t textSize = onePass.result ? onePass.result->size() : 0;
+    const bool same = plain.result && onePass.result && *plain.result == onePass.result->str();
     const std::size_t onePolyline = lines.mostInOnePolyline * sizeof(line);
 
     std::printf(
         "\nDense sheet: %zu paths, %zu curved segments, %zu lines, %zu bytes of job text%s\n",
         sheet.size(), beziers, lines.total, textSize,
-        plainTextSize == textSize ? "" : " (THE PLAIN TEXT DIFFERS IN SIZE)");
+        same ? ", the same from both" : " (THE TWO TEXTS DIFFER)");
     std::printf("  %-10s %14s %26s %30s\n", "", "time (CPU)", "curve evaluations/bezier",
                 "peak heap during the job text");
     const std::optional<double> plainTime = times.milliseconds("Plain/DenseSheet");
     const std::optional<double> onePassTime = times.milliseconds("OnePass/DenseSheet");
     std::printf("  %-10s %11.1f ms %26.1f %24zu bytes\n", "plain", plainTime.value_or(0),
-                perBezier(plainCounters.curveEvaluations, beziers), plainPeak);
+                perBezier(plainCounters.curveEvaluations, beziers), plain.peak);
     std::printf("  %-10s %11.1f ms %26.1f %24zu bytes\n", "one pass", onePassTime.value_or(0),
-                perBezier(onePassEvaluations, beziers), onePassPeak);
+                perBezier(onePassEvaluations, beziers), onePass.peak);
     if (plainTime && onePassTime) {
         const double ratio = *plainTime / *onePassTime;
         std::printf(
@@ -255,41 +259,40 @@ void reportDenseSheet(const TimeKeeper& times) {
             ratio, verdict(ratio >= 3));
     }
     std::printf(
-        "  one-pass peak heap: %zu bytes = the text's %zu + %zu; one polyline's lines: at "
-        "most %zu lines = %zu bytes (goal: peak at most text + one polyline's lines, %s)\n",
-        onePassPeak, textSize, onePassPeak - std::min(onePassPeak, textSize),
-        lines.mostInOnePolyline, onePolyline, verdict(onePassPeak <= textSize + onePolyline));
+        "  one-pass peak heap: %zu bytes, of which the finished text holds %zu (%zu bytes of "
+        "text, %zu unused at the end of its last block and in its list of blocks)\n",
+        onePass.peak, onePass.kept, textSize, onePass.kept - std::min(onePass.kept, textSize));
+    std::printf(
+        "  one polyline's lines: at most %zu lines = %zu bytes (goal: peak at most the text's "
+        "own size plus one polyline's lines, %s)\n",
+        lines.mostInOnePolyline, onePolyline, verdict(onePass.peak <= onePass.kept + onePolyline));
 }
 
 void reportMillionSegments() {
-    std::size_t sheetBytes = 0;
-    bezier_list_list sheet;
-    sheetBytes = heap::peakDuring([&] { sheet = test::millionSegmentSheet(); });
-    const std::size_t beziers = countBeziers(sheet);
+    const auto sheet = heap::measure([] { return test::millionSegmentSheet(); });
+    const std::size_t beziers = countBeziers(sheet.result);
 
     std::size_t evaluations = 0;
-    std::size_t textSize = 0;
     const auto start = std::chrono::steady_clock::now();
-    const std::size_t onePassPeak = heap::peakDuring([&] {
-        const std::optional<JobText> text = onePassJobText(sheet, evaluations);
-        textSize = text ? text->size() : 0;
-    });
+    const auto onePass = heap::measure([&] { return onePassJobText(sheet.result, evaluations); });
     const std::chrono::duration<double, std::milli> onePassTime =
         std::chrono::steady_clock::now() - start;
+    const std::size_t textSize = onePass.result ? onePass.result->size() : 0;
     reference::Counters counters;
-    const std::size_t plainPeak = heap::peakDuring([&] { plainJobText(sheet, counters); });
+    const std::size_t plainPeak =
+        heap::measure([&] { return plainJobText(sheet.result, counters); }).peak;
 
     std::printf(
-        "\nMillion segments: %zu paths, %zu curved segments, %zu bytes of job text, the "
+        "\nMillion segments: %zu paths, %zu curved segments, %zu bytes of job text; the "
         "sheet itself %.1f MB\n",
-        sheet.size(), beziers, textSize, megabytes(sheetBytes));
+        sheet.result.size(), beziers, textSize, megabytes(sheet.kept));
     std::printf(
         "  one pass: %.0f ms once, peak heap %.1f MB during the job text, %.1f MB with the "
         "sheet (goal: under 150 MB, %s)\n",
-        onePassTime.count(), megabytes(onePassPeak), megabytes(sheetBytes + onePassPeak),
-        verdict(sheetBytes + onePassPeak < 150'000'000));
+        onePassTime.count(), megabytes(onePass.peak), megabytes(sheet.kept + onePass.peak),
+        verdict(sheet.kept + onePass.peak < 150'000'000));
     std::printf("  plain:    peak heap %.1f MB during the job text, %.1f MB with the sheet\n",
-                megabytes(plainPeak), megabytes(sheetBytes + plainPeak));
+                megabytes(plainPeak), megabytes(sheet.kept + plainPeak));
 }
 
 }  // namespace
