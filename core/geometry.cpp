@@ -141,12 +141,15 @@ int CurveFlattener::flatten(const bezier& curve, line* out, std::size_t& evaluat
         return 1;
     }
     const Cubic cubic(curve);
-    xy points[kMaxSteps + 1];
-    for (int k = 0; k <= steps_; ++k) points[k] = cubic.at(clampedGrid_[k]);
+    // The grid points before the last, and the last, t = 1, where every curve ends.
+    xy points[kMaxSteps];
+    for (int k = 0; k < steps_; ++k) points[k] = cubic.at(clampedGrid_[k]);
+    const xy end = cubic.at(clampedGrid_[steps_]);
     std::size_t offGrid = 0;
 
     int lines = 0;
     int prev = 0;
+    xy chordStart = points[0];
     for (int k = 0; k + 1 < steps_; ++k) {
         const double midT = (grid_[prev] + grid_[k] + step_) / 2;
         // Halfway between two grid points when prev + k + 1 is odd; otherwise the grid point in the
@@ -160,14 +163,15 @@ int CurveFlattener::flatten(const bezier& curve, line* out, std::size_t& evaluat
             ++offGrid;
         }
         // NaN (a corrupt curve) fails the test just like infinity (coinciding chord ends).
-        const bool chordFits = tolerance_ > chordDeviation(toPoint(mid), toPoint(points[prev]),
+        const bool chordFits = tolerance_ > chordDeviation(toPoint(mid), toPoint(chordStart),
                                                            toPoint(points[k + 1]));
         if (!chordFits) {
-            out[lines++] = toLine(points[prev], points[k]);
+            out[lines++] = toLine(chordStart, points[k]);
+            chordStart = points[k];
             prev = k;
         }
     }
-    out[lines++] = toLine(points[prev], points[steps_]);
+    out[lines++] = toLine(chordStart, end);
     evaluations += static_cast<std::size_t>(steps_ + 1) + offGrid;
     return lines;
 }
