@@ -2,16 +2,18 @@
 # "S" end to end in the host simulator on the dense sheet (10,000 closed paths of 8 curved segments
 # on the cut layer, the benchmark's sheet): from the button press to the job file on disk, the save
 # dialog answered by the script with the name the plug-in proposes.
-#   scripts/bench-s.sh [WIN64_BUILD [YEAR]]
+#   scripts/bench-s.sh [WIN64_BUILD [YEAR [SIDE]]]
 # WIN64_BUILD is a 64-bit Windows build folder (default build/win64) with hostsim/hostsim.exe and
-# plugin/YEAR/MyPlugin.aip; YEAR defaults to 2021. The session draws the marks (M) and the job
-# number (Q) first, so that S writes a whole job. Prints the time of each step as the simulator
-# reports it done, and the job file's size.
+# plugin/YEAR/MyPlugin.aip; YEAR defaults to 2021. SIDE (default 100) is the number of paths along
+# each side of the sheet: a smaller sheet of the same kind for a quicker look. The session draws
+# the marks (M) and the job number (Q) first, so that S writes a whole job. Prints the time of each
+# step as the simulator reports it done, and the job file's size.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
 win64=$(cd "${1:-$TARNIS_ROOT/build/win64}" && pwd)
 year=${2:-2021}
+side=${3:-100}
 hostsim=$win64/hostsim/hostsim.exe
 plugin=$win64/plugin/$year/MyPlugin.aip
 for file in "$hostsim" "$plugin"; do
@@ -24,7 +26,7 @@ trap 'WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The dense sheet as a document of the simulator: a 3000-point square page, the paths on the cut
 # layer, each path's anchors with the control points that leave ("out") and enter ("in") them.
-python3 - "$work/dense-sheet.json" <<'PY'
+python3 - "$work/dense-sheet.json" "$side" <<'PY'
 import json, math, sys
 
 def round_shape(cx, cy, radius, wobble, segments=8):
@@ -42,10 +44,11 @@ def round_shape(cx, cy, radius, wobble, segments=8):
     return {"kind": "path", "closed": True, "anchors": anchors}
 
 cell = 30
+side = int(sys.argv[2])
 paths = [round_shape((column + 0.5) * cell, -(row + 0.5) * cell,
                      6 + (row * 7 + column * 3) % 8, 0.04 * ((row + column) % 4))
-         for row in range(100) for column in range(100)]
-document = {"width": 3000, "height": 3000, "currentLayer": 0, "layers": [
+         for row in range(side) for column in range(side)]
+document = {"width": side * cell, "height": side * cell, "currentLayer": 0, "layers": [
     {"title": "切割层", "printable": False, "art": paths},
     {"title": "Artwork", "art": []}]}
 with open(sys.argv[1], "w", encoding="utf-8") as out:
@@ -70,7 +73,7 @@ run_hostsim() {
 }
 
 # A first run makes the prefix and brings Wine up once, so that the measured run starts warm.
-run_hostsim >/dev/null
+run_hostsim >/dev/null 2>&1
 public="$prefix/drive_c/users/Public/Documents"
 mkdir -p "$public/TarnisCommonPlugin/QR Jobs"
 
