@@ -38,6 +38,9 @@ std::optional<std::int32_t> plotterCoordinate(double points);
 // Nothing is returned when there are no marks, or when any mark or line coordinate is not finite or
 // does not fit the plotter's 32-bit coordinates: a plotter must never receive a wrapped or garbage
 // coordinate, so such a job is refused whole.
+//
+// For lines already flattened; the export writes the same text from the paths in one pass, with
+// JobTextWriter below.
 std::optional<std::string> composeJobText(const std::string& jobName, const point_list& sortedMarks,
                                           const line_list_list& creaseFlipped,
                                           const line_list_list& cutFlipped);
