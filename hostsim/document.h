@@ -31,7 +31,8 @@ inline Anchor corner(Point p) {
 }
 
 struct Cmyk {
-    double cyan = 0, magenta = 0, yellow = 0, black = 0;  // 0..100
+    // Percentages, 0..100 (the host's calls carry 0..1; the simulator converts at the suite).
+    double cyan = 0, magenta = 0, yellow = 0, black = 0;
 };
 
 // Paint of a path; the defaults are those of new art: white fill, 1 pt black stroke.
@@ -59,7 +60,8 @@ struct Art {
     std::u16string text;
     Point textAnchor;
     PaintStyle style;
-    bool selected = false;  // top-level art only
+    // At any level; a selected group or compound path has everything inside it selected too.
+    bool selected = false;
     // The host's handle for this object; 0 until the host first hands it out.
     uint32_t id = 0;
 };

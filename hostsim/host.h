@@ -8,9 +8,14 @@
 // Semantics the host decides (the plug-in relies on none of them beyond what is written here):
 //  - New art (shapes, point text) goes on top of the current layer and is not selected; a current
 //    layer that is locked or hidden refuses new art (kAIBadParameterErr).
-//  - SelectArtOnLayer selects the layer's top-level art only when the layer is editable and
-//    visible; otherwise it selects nothing and answers 0. GetSelectedArt lists selected top-level
-//    art in paint order: bottom layer first, within a layer bottom object first.
+//  - SelectArtOnLayer selects the layer's art only when the layer is editable and visible;
+//    otherwise it selects nothing and answers 0. A selected group or compound path has all its
+//    contents selected with it.
+//  - GetSelectedArt lists every selected object at every level, as the host does: a selected
+//    container and then each object inside it. The order: bottom layer first; within a layer the
+//    objects in paint order (bottom first), depth first, each container just before its contents.
+//  - DisposeArt of a group or compound path disposes of its contents too; DeleteLayer disposes of
+//    the layer's art. Any later call with one of those handles is a fault (use after dispose).
 //  - InsertLayer makes a new layer titled "Layer n", editable, printable and visible; it does not
 //    become current.
 //  - The "compoundPath" command joins the selected paths of the current layer into one compound
@@ -18,10 +23,19 @@
 //  - NewPointText puts the text on top of the current layer, or of the layer whose group art is
 //    given as prep; paintOrder and orientation are not looked at. New text is 12 pt Helvetica.
 //  - GetArtFirstChild and GetArtSibling walk children in paint order, bottom first, as the
-//    document lists them.
-//  - Path calls on art that is not a path, and GetPathBezier for the last index of an open path,
-//    answer kAIBadParameterErr without counting a fault (a plug-in may read art without testing
-//    its type). Segment selection and the layers list's own selection are not modelled.
+//    document lists them. GetArtParent of top-level art is its layer's group art.
+//  - GetPathSegments gives the anchors. GetPathBezier gives the cubic from anchor j to anchor
+//    j + 1; at the last index it does what the host's header documents, which is NOT the closing
+//    cubic: for an open path it wraps round to the first anchor, for a closed path it gives four
+//    equal points (the last anchor). Path calls on art that is not a path, and indices out of
+//    range, answer kAIBadParameterErr without counting a fault (a plug-in may read art without
+//    testing its type). Segment selection is checked but not modelled.
+//  - Colours cross on the host's 0..1 scale; the document keeps them as percentages (Cmyk,
+//    0..100). SetPathStyle reads the whole record and counts as a fault a record that was not
+//    initialised as the host's initialiser does (see suites_path.cpp).
+//  - Host strings live in holders: a holder to be filled must be empty, a string is given back
+//    once, a string is read only through a holder that holds a live one; strings not given back
+//    by the end of a run are faults.
 //  - NewEllipticalPie serves the full turn only (end - start = 2 pi): the closed 4-anchor ellipse.
 //  - The panel visibility callback runs whenever the panel's shown state changes: through
 //    Panel Show as well as through the host's own close.
@@ -29,8 +43,7 @@
 //  - "adobe_saveDocumentAs" always writes a PDF (whatever the name's extension), and the PDF holds
 //    what the sheet prints: the visible and printable layers only. The SVG picture shows the same.
 //  - A save dialog that opens with no scripted answer is cancelled and counted as a fault; so is
-//  any
-//    other modal dialog box (a message box), which is closed.
+//    any other modal dialog box (a message box), which is closed.
 #ifndef TARNIS_HOSTSIM_HOST_H
 #define TARNIS_HOSTSIM_HOST_H
 
@@ -52,6 +65,9 @@ namespace hostsim {
 
 // The answer of PlayActionEvent when the document cannot be written (folder missing, file locked).
 constexpr AIErr kFileWriteErr = AI_FOURCC('!', 'F', 'I', 'L');
+// The answer for a layer, art object, panel, menu or flyout item, command or action that the host
+// does not know (GetLayerByTitle finds no layer, an unknown command name, ...).
+constexpr AIErr kNoSuchObjectErr = AI_FOURCC('!', 'O', 'B', 'J');
 
 struct SuiteUse {
     int acquires = 0;
@@ -86,7 +102,8 @@ struct MenuItem {
 struct FlyoutItem {
     uint32_t id = 0;
     std::u16string text;
-    bool marked = false;
+    bool marked = false;  // mark != kAIPanelFlyoutMenuItemMark_NONE
+    uint32_t mark = kAIPanelFlyoutMenuItemMark_NONE;
 };
 
 struct PanelInfo {
@@ -97,7 +114,10 @@ struct PanelInfo {
     bool shown = false;
     void* userData = nullptr;
     HWND window = nullptr;  // null after it was destroyed, or when the host gives none
-    AISize preferred{}, min{}, constrained{}, max{}, unconstrained{};
+    AISize preferred{}, min{}, constrained{}, max{};
+    AISize size{};           // from SetSize
+    AISize unconstrained{};  // the same as size, under the name it had before
+
     std::vector<FlyoutItem> flyoutItems;  // of the panel's flyout menu
 };
 
@@ -159,6 +179,9 @@ public:
     bool clickPanelButton(const std::u16string& panelId, const std::string& text);
     // Test hook: false makes a host that gives panels no platform window. Set before start-up.
     void setGivesPlatformWindow(bool gives);
+    // Test hook: the Panel Suite call of that name ("SetClosedByUserNotifyProc", ...) answers
+    // kAIBadParameterErr.
+    void failPanelCall(const std::string& call);
 
     // --- Modal save dialogs, answered through a CBT hook on this thread (needs a display) -----
     // Queues the answer for the next save dialog: the text typed into its name box and Save, or

@@ -53,6 +53,7 @@ uint32_t highestId(const std::vector<Art>& list, uint32_t highest) {
     return highest;
 }
 
+// A retired id is never handed out again: it would make a stale handle valid.
 void giveIds(std::vector<Art>& list, std::set<uint32_t>& seen, uint32_t& nextId) {
     for (Art& art : list) {
         if (art.id == 0 || !seen.insert(art.id).second) {
@@ -61,6 +62,14 @@ void giveIds(std::vector<Art>& list, std::set<uint32_t>& seen, uint32_t& nextId)
         }
         giveIds(art.children, seen, nextId);
     }
+}
+
+// The fault for a handle that is not found: one that was retired, or one never handed out.
+HostError unknownHandle(const std::set<uint32_t>& retired, uint32_t id, const char* what) {
+    if (retired.count(id)) {
+        return {kAIBadParameterErr, std::string(what) + " used after it was disposed of"};
+    }
+    return {kNoSuchObjectErr, std::string("unknown ") + what + " handle"};
 }
 
 }  // namespace
@@ -111,6 +120,21 @@ Host::State& Host::State::current() {
     return *currentState;
 }
 
+AIErr failedCall(Host::State& host, const char* suite, const char* call) noexcept {
+    const std::string where = std::string(suite) + " " + call + ": ";
+    try {
+        throw;
+    } catch (const HostError& error) {
+        if (!error.fault.empty()) host.badCall(where + error.fault);
+        return error.code;
+    } catch (const std::exception& error) {
+        host.badCall(where + error.what());
+    } catch (...) {
+        host.badCall(where + "unknown failure");
+    }
+    return kAIBadParameterErr;
+}
+
 AIErr Host::State::unimplementedCall(size_t stub) {
     counters.unimplementedCalls.push_back(suites.stubLabel(stub));
     return kAIUnimplementedErr;
@@ -122,7 +146,7 @@ void Host::State::checkAcquired(const char* suite, const char* call) {
 }
 
 void Host::State::refreshLiveCounts() {
-    counters.liveStrings = strings.size();
+    counters.liveStrings = strings.liveCount();
     counters.liveArrays = artArrays.size();
     counters.liveTextRanges = textRanges.size();
     counters.liveParameterBlocks = parameterBlocks.size();
@@ -156,7 +180,7 @@ void Host::State::assignIds() {
     for (const Layer& layer : document->layers)
         highest = std::max(highest, highestId(layer.art, layer.id));
     nextId = std::max(nextId, highest + 1);
-    std::set<uint32_t> seen;
+    std::set<uint32_t> seen = retiredIds;
     for (Layer& layer : document->layers) {
         if (layer.id == 0 || !seen.insert(layer.id).second) {
             layer.id = nextId++;
@@ -178,7 +202,7 @@ int Host::State::layerIndex(AILayerHandle handle) {
     for (size_t i = 0; i < layers.size(); ++i) {
         if (layers[i].id == idOf(handle)) return static_cast<int>(i);
     }
-    throw HostError{kAINoSuchObjectErr, "unknown layer handle"};
+    throw unknownHandle(retiredIds, idOf(handle), "layer");
 }
 
 Layer& Host::State::layer(AILayerHandle handle) {
@@ -188,7 +212,7 @@ Layer& Host::State::layer(AILayerHandle handle) {
 Layer& Host::State::currentLayer() {
     Document& d = doc();
     if (d.currentLayer < 0 || d.currentLayer >= static_cast<int>(d.layers.size())) {
-        throw HostError{kAINoSuchObjectErr, ""};
+        throw HostError{kNoSuchObjectErr, ""};
     }
     return d.layers[static_cast<size_t>(d.currentLayer)];
 }
@@ -198,7 +222,7 @@ ArtPlace Host::State::art(AIArtHandle handle) {
     for (Layer& layer : doc().layers) {
         if (findArt(layer.art, layer, nullptr, idOf(handle), place)) return place;
     }
-    throw HostError{kAINoSuchObjectErr, "unknown art handle"};
+    throw unknownHandle(retiredIds, idOf(handle), "art");
 }
 
 Layer* Host::State::layerOfGroup(AIArtHandle handle) {
@@ -208,25 +232,68 @@ Layer* Host::State::layerOfGroup(AIArtHandle handle) {
     return nullptr;
 }
 
-AIUnicodeString& Host::State::string(AIUnicodeStringRef handle) {
-    AIUnicodeString* found = strings.find(handle);
-    if (!found) throw HostError{kAIBadParameterErr, "unknown host string"};
-    return *found;
+void Host::State::retire(const Layer& layer) {
+    retiredIds.insert(layer.id);  // its group art's handle too
+    selectedLayers.erase(layer.id);
+    for (const Art& art : layer.art) retire(art);
 }
 
-AIUnicodeStringRef Host::State::newString(std::u16string units) {
-    return strings.make(AIUnicodeString{std::move(units)});
+void Host::State::retire(const Art& art) {
+    retiredIds.insert(art.id);
+    for (const Art& child : art.children) retire(child);
+}
+
+const std::u16string& Host::State::readString(const AIUnicodeStringHolder* holder) {
+    if (!holder) throw HostError{kAIBadParameterErr, "null string holder"};
+    if (!holder->object) throw HostError{kAIBadParameterErr, "read through an empty string holder"};
+    return strings.live(holder->object).units;
+}
+
+void Host::State::fillString(AIUnicodeStringHolder* holder, std::u16string units) {
+    if (!holder) throw HostError{kAIBadParameterErr, "null string holder"};
+    if (holder->object) {
+        throw HostError{kAIBadParameterErr,
+                        "string holder filled again without a Destroy (it is not empty)"};
+    }
+    holder->object = strings.make(std::move(units));
+}
+
+AIUnicodeStringObject* HostStrings::make(std::u16string units) {
+    auto object = std::make_unique<AIUnicodeStringObject>(AIUnicodeStringObject{std::move(units)});
+    AIUnicodeStringObject* address = object.get();
+    live_.emplace(address, std::move(object));
+    return address;
+}
+
+AIUnicodeStringObject& HostStrings::live(const AIUnicodeStringObject* object) const {
+    auto found = live_.find(object);
+    if (found != live_.end()) return *found->second;
+    if (destroyed_.count(object)) {
+        throw HostError{kAIBadParameterErr, "a string used after it was destroyed"};
+    }
+    throw HostError{kAIBadParameterErr, "a string object the host never made"};
+}
+
+void HostStrings::destroy(const AIUnicodeStringObject* object) {
+    auto found = live_.find(object);
+    if (found == live_.end()) {
+        throw HostError{kAIBadParameterErr, destroyed_.count(object)
+                                                ? "a string destroyed twice"
+                                                : "Destroy of a string object the host never made"};
+    }
+    found->second->units = std::u16string();  // only the address is kept
+    destroyed_.insert(live_.extract(found));
 }
 
 AIPanel& Host::State::panel(AIPanelRef handle) {
     AIPanel* found = panels.find(handle);
-    if (!found) throw HostError{kAINoSuchObjectErr, "unknown panel"};
+    if (!found) throw HostError{kNoSuchObjectErr, "unknown panel"};
     return *found;
 }
 
 AIPanelFlyoutMenu& Host::State::flyout(AIPanelFlyoutMenuRef handle) {
     AIPanelFlyoutMenu* found = flyouts.find(handle);
-    if (!found) throw HostError{kAINoSuchObjectErr, "unknown flyout menu"};
+    if (!found) throw HostError{kNoSuchObjectErr, "unknown flyout menu"};
     return *found;
 }
 

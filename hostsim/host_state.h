@@ -9,7 +9,9 @@
 #include <deque>
 #include <exception>
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,7 +32,8 @@ struct AINotifier {
     hostsim::Notifier notifier;
 };
 struct AIAppContext {};
-struct AIUnicodeString {
+// What a string holder (AIUnicodeStringHolder) points to.
+struct AIUnicodeStringObject {
     std::u16string units;
 };
 struct AIMenuItem {
@@ -50,7 +53,7 @@ struct AIPanel {
     hostsim::UniqueWindow window;
 };
 struct AIActionParamValue {
-    std::map<int32_t, std::variant<std::u16string, std::string, bool>> values;
+    std::map<uint32_t, std::variant<std::u16string, std::string, bool, int32_t>> values;
 };
 struct ATETextRange {
     AIArtHandle textFrame;
@@ -63,6 +66,22 @@ namespace hostsim {
 struct HostError {
     AIErr code;
     std::string fault;  // empty when the call is not a fault
+};
+
+// The host's string objects. A destroyed one keeps its address until the host goes, so that the
+// address is never handed out again and a holder still pointing at it is told apart from one
+// pointing at a live string.
+class HostStrings {
+public:
+    AIUnicodeStringObject* make(std::u16string units);
+    // The live string at that address; a HostError fault for a destroyed or unknown one.
+    AIUnicodeStringObject& live(const AIUnicodeStringObject* object) const;
+    void destroy(const AIUnicodeStringObject* object);  // fails as live() does
+    int liveCount() const { return static_cast<int>(live_.size()); }
+
+private:
+    std::map<const AIUnicodeStringObject*, std::unique_ptr<AIUnicodeStringObject>> live_;
+    std::map<const AIUnicodeStringObject*, std::unique_ptr<AIUnicodeStringObject>> destroyed_;
 };
 
 // Where a piece of art sits: its list and index, so that it can be removed or replaced.
@@ -115,8 +134,14 @@ public:
     Layer& currentLayer();
     ArtPlace art(AIArtHandle handle);  // art of the document (a layer's group art is refused)
     Layer* layerOfGroup(AIArtHandle handle);  // the layer whose group art this is, or null
-    AIUnicodeString& string(AIUnicodeStringRef handle);
-    AIUnicodeStringRef newString(std::u16string units);
+    // Every handle of a layer or art object that goes away, with everything inside it: a later
+    // use of one is a fault of its own.
+    void retire(const Layer& layer);
+    void retire(const Art& art);
+    // The text of the live string in a holder; a fault for a null, empty or stale holder.
+    const std::u16string& readString(const AIUnicodeStringHolder* holder);
+    // Puts a new string into an empty holder; a fault for a null or filled one.
+    void fillString(AIUnicodeStringHolder* holder, std::u16string units);
     AIPanel& panel(AIPanelRef handle);
     AIPanelFlyoutMenu& flyout(AIPanelFlyoutMenuRef handle);
     AIPanel* panelById(const std::u16string& id);
@@ -144,22 +169,28 @@ public:
     SPAccess accessRecord;
     int accessReferences = 0;
     Registry<AIAppContext> contexts;
-    Registry<AIUnicodeString> strings;
+    HostStrings strings;
     Registry<AIPanelFlyoutMenu> flyouts;
     Registry<AIPanel> panels;
     bool givesPlatformWindow = true;
+    std::set<std::string> failingPanelCalls;  // test hook: these Panel Suite calls fail
     Registry<ArtArray> artArrays;
     Registry<AIActionParamValue> parameterBlocks;
     Registry<ATETextRange> textRanges;
 
     std::optional<Document> document;
     uint32_t nextId = 1;
+    std::set<uint32_t> retiredIds;      // handles of disposed art and deleted layers
+    std::set<uint32_t> selectedLayers;  // the layers list's own selection (SetLayerSelected)
 
     SaveDialogs dialogs;
 
 private:
     void assignIds();
 };
+
+// Counts the fault of the exception being handled, when it is one, and answers its host code.
+AIErr failedCall(Host::State& host, const char* suite, const char* call) noexcept;
 
 // Runs one suite function: counts a call made without the suite acquired, and turns a HostError
 // or any other exception into a code, so that nothing is thrown back into the plug-in.
@@ -169,16 +200,22 @@ AIErr serve(const char* suite, const char* call, Body&& body) noexcept {
     try {
         host.checkAcquired(suite, call);
         return body(host);
-    } catch (const HostError& error) {
-        if (!error.fault.empty())
-            host.badCall(std::string(suite) + " " + call + ": " + error.fault);
-        return error.code;
-    } catch (const std::exception& error) {
-        host.badCall(std::string(suite) + " " + call + ": " + error.what());
-        return kAIBadParameterErr;
     } catch (...) {
-        host.badCall(std::string(suite) + " " + call + ": unknown failure");
-        return kAIBadParameterErr;
+        return failedCall(host, suite, call);
+    }
+}
+
+// serve() for a function that answers something other than a host code: `failed` when the call
+// fails.
+template <typename Result, typename Body>
+Result serveAs(const char* suite, const char* call, Result failed, Body&& body) noexcept {
+    Host::State& host = Host::State::current();
+    try {
+        host.checkAcquired(suite, call);
+        return body(host);
+    } catch (...) {
+        failedCall(host, suite, call);
+        return failed;
     }
 }
 
@@ -200,11 +237,10 @@ LRESULT CALLBACK panelWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 void installSaveDialogHook(SaveDialogs& dialogs);
 
 // Runs a host command by its identifier (suites_actions.cpp).
-AIErr invokeHostCommand(Host::State& host, int32_t commandId);
+AIErr invokeHostCommand(Host::State& host, uint32_t commandId);
 
 // Text conversions through the system's code pages.
-std::u16string fromCodePage(const char* text, int32_t byteLength, unsigned codePage);
-std::optional<std::string> toCodePage(const std::u16string& units, unsigned codePage);
+std::u16string fromCodePage(const char* text, ptrdiff_t byteLength, unsigned codePage);
 
 }  // namespace hostsim
 

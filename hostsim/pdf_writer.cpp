@@ -1,5 +1,6 @@
 // The PDF of a document: one page of the document's size showing what the sheet prints (visible,
 // printable layers), paths in DeviceCMYK, point text in Helvetica at its anchor.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -55,10 +56,12 @@ void appendPaint(const PaintStyle& style, std::ostream& out) {
     }
 }
 
+// A style record as the host initialises it has miter limit 0, which PDF does not take: a limit
+// below 1 is written as 1 (a miter is never shorter than the stroke is wide).
 void appendStyle(const PaintStyle& style, std::ostream& out) {
     out << colour(style.fillColor) << " k " << colour(style.strokeColor) << " K "
         << number(style.strokeWidth) << " w " << style.lineCap << " J " << style.lineJoin << " j "
-        << number(style.miterLimit) << " M\n";
+        << number(std::max(1.0, style.miterLimit)) << " M\n";
 }
 
 // Helvetica's standard encoding covers Latin-1; anything else prints as '?'.

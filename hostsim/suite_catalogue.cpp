@@ -13,7 +13,7 @@ namespace {
 // A suite acquired but never called gets a table of this many stubs.
 constexpr size_t kUncalledSuitePositions = 16;
 // Enough stubs for every table of one release.
-constexpr size_t kStubCount = 2048;
+constexpr size_t kStubCount = 4096;
 
 template <size_t Stub>
 AIErr unimplementedStub() {

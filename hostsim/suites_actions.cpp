@@ -1,6 +1,7 @@
 // Host commands and actions: "compoundPath" through the Command Manager and Menu Suites, and the
 // "adobe_saveDocumentAs" action through the Action Manager Suite.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "host_state.h"
@@ -8,17 +9,24 @@
 namespace hostsim {
 namespace {
 
-constexpr int32_t kCompoundPathCommand = 1001;
+static_assert(offsetof(AICommandManagerSuite, GetCommandIDFromName) == 1 * sizeof(AnyProc));
+static_assert(offsetof(AIActionManagerSuite, PlayActionEvent) == 25 * sizeof(AnyProc));
+static_assert(offsetof(AIActionManagerSuite, AIActionSetStringUS) == 63 * sizeof(AnyProc));
+static_assert(sizeof(AIActionManagerSuite) == 66 * sizeof(AnyProc));
+
+constexpr uint32_t kCompoundPathCommand = 1001;
 constexpr char kSaveDocumentAsEvent[] = "adobe_saveDocumentAs";
 constexpr char kAnyFormatWriter[] = "Adobe Illustrator Any Format Writer";
+constexpr uint32_t kNameKey = AI_FOURCC('n', 'a', 'm', 'e');
+constexpr uint32_t kFormatKey = AI_FOURCC('f', 'r', 'm', 't');
 
 // --- Command Manager Suite ----------------------------------------------------------------------
 
-AIErr getCommandIdFromName(const char* name, int32_t* commandId) {
+AIErr getCommandIdFromName(const char* name, uint32_t* commandId) {
     return serve(kAICommandManagerSuite, "GetCommandIDFromName", [&](Host::State&) -> AIErr {
         require(name != nullptr, "null name");
         out(commandId);
-        if (std::strcmp(name, "compoundPath") != 0) return kAINoSuchObjectErr;
+        if (std::strcmp(name, "compoundPath") != 0) return kNoSuchObjectErr;
         *commandId = kCompoundPathCommand;
         return kAINoErr;
     });
@@ -63,43 +71,56 @@ AIActionParamValue& parameterBlock(Host::State& host, AIActionParamValueRef hand
 }
 
 AIErr newActionParamValue(AIActionParamValueRef* result) {
-    return serve(kAIActionManagerSuite, "NewActionParamValue", [&](Host::State& host) -> AIErr {
+    return serve(kAIActionManagerSuite, "AINewActionParamValue", [&](Host::State& host) -> AIErr {
         out(result) = host.parameterBlocks.make();
         return kAINoErr;
     });
 }
 
 AIErr deleteActionParamValue(AIActionParamValueRef value) {
-    return serve(kAIActionManagerSuite, "DeleteActionParamValue", [&](Host::State& host) -> AIErr {
-        require(host.parameterBlocks.take(value) != nullptr, "unknown parameter block");
+    return serve(
+        kAIActionManagerSuite, "AIDeleteActionParamValue", [&](Host::State& host) -> AIErr {
+            require(host.parameterBlocks.take(value) != nullptr, "unknown parameter block");
+            return kAINoErr;
+        });
+}
+
+// The integer and boolean setters differ only in the value they keep.
+template <typename Value>
+AIErr setParameter(const char* call, AIActionParamValueRef block, uint32_t key, Value value) {
+    return serve(kAIActionManagerSuite, call, [&](Host::State& host) -> AIErr {
+        parameterBlock(host, block).values[key] = std::move(value);
         return kAINoErr;
     });
 }
 
-AIErr setUnicodeString(AIActionParamValueRef value, int32_t key, AIUnicodeStringRef text) {
-    return serve(kAIActionManagerSuite, "SetUnicodeString", [&](Host::State& host) -> AIErr {
-        parameterBlock(host, value).values[key] = host.string(text).units;
-        return kAINoErr;
-    });
+AIErr setInteger(AIActionParamValueRef value, uint32_t key, int32_t number) {
+    return setParameter("AIActionSetInteger", value, key, number);
 }
 
-AIErr setString(AIActionParamValueRef value, int32_t key, const char* text) {
-    return serve(kAIActionManagerSuite, "SetString", [&](Host::State& host) -> AIErr {
+AIErr setString(AIActionParamValueRef value, uint32_t key, const char* text) {
+    return serve(kAIActionManagerSuite, "AIActionSetString", [&](Host::State& host) -> AIErr {
         require(text != nullptr, "null text");
         parameterBlock(host, value).values[key] = std::string(text);
         return kAINoErr;
     });
 }
 
-AIErr setBoolean(AIActionParamValueRef value, int32_t key, AIBool flag) {
-    return serve(kAIActionManagerSuite, "SetBoolean", [&](Host::State& host) -> AIErr {
-        parameterBlock(host, value).values[key] = flag != 0;
+AIErr setBoolean(AIActionParamValueRef value, uint32_t key, AIBoolean flag) {
+    return setParameter("AIActionSetBoolean", value, key, flag != 0);
+}
+
+// The block keeps its own copy of the text.
+AIErr setStringUs(AIActionParamValueRef value, uint32_t key, const AIUnicodeStringHolder* text) {
+    return serve(kAIActionManagerSuite, "AIActionSetStringUS", [&](Host::State& host) -> AIErr {
+        AIActionParamValue& block = parameterBlock(host, value);
+        block.values[key] = host.readString(text);
         return kAINoErr;
     });
 }
 
 template <typename T>
-const T* parameter(const AIActionParamValue& block, int32_t key) {
+const T* parameter(const AIActionParamValue& block, uint32_t key) {
     auto found = block.values.find(key);
     return found == block.values.end() ? nullptr : std::get_if<T>(&found->second);
 }
@@ -108,27 +129,29 @@ const T* parameter(const AIActionParamValue& block, int32_t key) {
 // name's extension, the file written is the PDF of the document.
 AIErr saveDocumentAs(Host::State& host, const AIActionParamValue& block) {
     const Document& document = host.doc();
-    const auto* name = parameter<std::u16string>(block, AI_FOURCC('n', 'a', 'm', 'e'));
-    const auto* format = parameter<std::string>(block, AI_FOURCC('f', 'r', 'm', 't'));
+    const auto* name = parameter<std::u16string>(block, kNameKey);
+    const auto* format = parameter<std::string>(block, kFormatKey);
     require(name != nullptr && !name->empty(), "no \"name\" to save as");
     require(format != nullptr && *format == kAnyFormatWriter, "no known \"frmt\" writer");
     return writeDocumentPdf(document, utf8FromUtf16(*name)) ? kAINoErr : kFileWriteErr;
 }
 
-AIErr playActionEvent(const char* eventName, int32_t, AIActionParamValueRef parameters) {
+AIErr playActionEvent(const char* eventName, int32_t dialogStatus,
+                      AIActionParamValueRef parameters) {
     return serve(kAIActionManagerSuite, "PlayActionEvent", [&](Host::State& host) -> AIErr {
         require(eventName != nullptr, "null event name");
+        require(dialogStatus >= kDialogNone && dialogStatus <= kDialogOff, "unknown dialog status");
         const AIActionParamValue& block = parameterBlock(host, parameters);
         if (std::strcmp(eventName, kSaveDocumentAsEvent) == 0) return saveDocumentAs(host, block);
-        return kAINoSuchObjectErr;
+        return kNoSuchObjectErr;
     });
 }
 
 }  // namespace
 
-AIErr invokeHostCommand(Host::State& host, int32_t commandId) {
+AIErr invokeHostCommand(Host::State& host, uint32_t commandId) {
     if (commandId == kCompoundPathCommand) return makeCompoundPath(host);
-    throw HostError{kAINoSuchObjectErr, "unknown command " + std::to_string(commandId)};
+    throw HostError{kNoSuchObjectErr, "unknown command " + std::to_string(commandId)};
 }
 
 SuiteTable commandManagerSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
@@ -139,12 +162,13 @@ SuiteTable commandManagerSuiteTable(TableBuilder& builder, const SuiteVersion& s
 
 SuiteTable actionManagerSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
     return builder.build<AIActionManagerSuite>(suite, [](AIActionManagerSuite& table) {
-        table.NewActionParamValue = newActionParamValue;
-        table.DeleteActionParamValue = deleteActionParamValue;
-        table.SetUnicodeString = setUnicodeString;
-        table.SetString = setString;
-        table.SetBoolean = setBoolean;
         table.PlayActionEvent = playActionEvent;
+        table.AINewActionParamValue = newActionParamValue;
+        table.AIDeleteActionParamValue = deleteActionParamValue;
+        table.AIActionSetInteger = setInteger;
+        table.AIActionSetString = setString;
+        table.AIActionSetBoolean = setBoolean;
+        table.AIActionSetStringUS = setStringUs;
     });
 }
 

@@ -1,6 +1,8 @@
 // The document's structure: its setup, layers, selection and art objects.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <iterator>
 
 #include "geometry.h"
 #include "host_state.h"
@@ -10,16 +12,36 @@ namespace {
 
 static_assert(offsetof(AIDocumentSuite16, GetDocumentSetup) == 10 * sizeof(AnyProc));
 static_assert(offsetof(AIDocumentSuite17, GetDocumentSetup) == 11 * sizeof(AnyProc));
-static_assert(offsetof(AILayerSuite, SetLayerSelected) == 14 * sizeof(AnyProc));
-static_assert(offsetof(AIArtSuite, GetArtSibling) == 5 * sizeof(AnyProc));
+static_assert(offsetof(AILayerSuite, GetLayerByTitle) == 24 * sizeof(AnyProc));
+static_assert(offsetof(AILayerSuite, SelectArtOnLayer) == 28 * sizeof(AnyProc));
+static_assert(sizeof(AILayerSuite) == 40 * sizeof(AnyProc));
+static_assert(offsetof(AIMatchingArtSuite, DeselectAll) == 7 * sizeof(AnyProc));
+static_assert(offsetof(AIMdMemorySuite, MdMemoryDisposeHandle) == 1 * sizeof(AnyProc));
+static_assert(offsetof(AIArtSuite, GetArtBounds) == 13 * sizeof(AnyProc));
+static_assert(sizeof(AIDocumentSetup) == 56);
 
 // --- Document Suite ---------------------------------------------------------------------------
 
+// What the host writes into the fields of the setup record that the plug-in never reads: each
+// field's own offset, so that a test sees every one of them written.
+constexpr int32_t kSetupReserved16 = 16;
+constexpr double kSetupReserved24 = 24;
+constexpr int32_t kSetupReserved32[5] = {32, 36, 40, 44, 48};
+
+// All 56 bytes, padding included: a caller that declared a shorter record is overrun here as it
+// would be by the host.
 AIErr getDocumentSetup(AIDocumentSetup* setup) {
     return serve(kAIDocumentSuite, "GetDocumentSetup", [&](Host::State& host) -> AIErr {
         out(setup);
         const Document& document = host.doc();
-        *setup = {document.width, document.height};
+        AIDocumentSetup record;
+        std::memset(&record, 0, sizeof record);
+        record.width = document.width;
+        record.height = document.height;
+        record.reserved16 = kSetupReserved16;
+        record.reserved24 = kSetupReserved24;
+        std::copy(std::begin(kSetupReserved32), std::end(kSetupReserved32), record.reserved32);
+        std::memcpy(setup, &record, sizeof record);
         return kAINoErr;
     });
 }
@@ -57,27 +79,43 @@ AIErr setCurrentLayer(AILayerHandle layer) {
     });
 }
 
-AIErr getLayerByTitle(AILayerHandle* layer, AIUnicodeStringRef title) {
+AIErr getLayerByTitle(AILayerHandle* layer, const AIUnicodeStringHolder* title) {
     return serve(kAILayerSuite, "GetLayerByTitle", [&](Host::State& host) -> AIErr {
         out(layer) = nullptr;
-        const std::u16string& wanted = host.string(title).units;
+        const std::u16string& wanted = host.readString(title);
         for (Layer& candidate : host.doc().layers) {
             if (candidate.title == wanted) {
                 *layer = host.handleOf(candidate);
                 return kAINoErr;
             }
         }
-        return kAINoSuchObjectErr;
+        return kNoSuchObjectErr;
     });
 }
 
-AIErr insertLayer(AILayerHandle relative, int16_t placement, AILayerHandle* layer) {
+// Where a new layer goes: above or below another, or above or below all of them.
+int insertionIndex(Host::State& host, AILayerHandle relative, int16_t paintOrder) {
+    switch (paintOrder) {
+        case kAIPlaceAbove:
+        case kAIPlaceBelow: {
+            require(relative != nullptr, "no layer to place the new one against");
+            const int index = host.layerIndex(relative);
+            return paintOrder == kAIPlaceAbove ? index : index + 1;
+        }
+        case kAIPlaceAboveAll:
+            return 0;
+        case kAIPlaceBelowAll:
+            return static_cast<int>(host.doc().layers.size());
+        default:
+            throw HostError{kAIBadParameterErr, "not a paint order for layers"};
+    }
+}
+
+AIErr insertLayer(AILayerHandle relative, int16_t paintOrder, AILayerHandle* layer) {
     return serve(kAILayerSuite, "InsertLayer", [&](Host::State& host) -> AIErr {
         out(layer);
-        require(placement == kAIPlaceAbove || placement == kAIPlaceBelow, "unknown placement");
+        const int index = insertionIndex(host, relative, paintOrder);
         Document& document = host.doc();
-        int index = relative ? host.layerIndex(relative) : 0;
-        if (relative && placement == kAIPlaceBelow) ++index;
         Layer made =
             makeLayer(u"Layer " + utf16FromUtf8(std::to_string(document.layers.size() + 1)));
         made.id = host.nextId++;
@@ -93,6 +131,7 @@ AIErr deleteLayer(AILayerHandle layer) {
     return serve(kAILayerSuite, "DeleteLayer", [&](Host::State& host) -> AIErr {
         Document& document = host.doc();
         const int index = host.layerIndex(layer);
+        host.retire(document.layers[static_cast<size_t>(index)]);
         document.layers.erase(document.layers.begin() + index);
         // The layer below the deleted current one becomes current, or the new bottom one.
         if (document.currentLayer > index) --document.currentLayer;
@@ -102,28 +141,66 @@ AIErr deleteLayer(AILayerHandle layer) {
     });
 }
 
-AIErr getLayerTitle(AILayerHandle layer, AIUnicodeStringRef* title) {
+AIErr getLayerTitle(AILayerHandle layer, AIUnicodeStringHolder* title) {
     return serve(kAILayerSuite, "GetLayerTitle", [&](Host::State& host) -> AIErr {
-        out(title) = host.newString(host.layer(layer).title);
+        host.fillString(title, host.layer(layer).title);
         return kAINoErr;
     });
 }
 
-AIErr setLayerTitle(AILayerHandle layer, AIUnicodeStringRef title) {
+AIErr setLayerTitle(AILayerHandle layer, const AIUnicodeStringHolder* title) {
     return serve(kAILayerSuite, "SetLayerTitle", [&](Host::State& host) -> AIErr {
-        host.layer(layer).title = host.string(title).units;
+        Layer& target = host.layer(layer);
+        target.title = host.readString(title);
         return kAINoErr;
     });
 }
 
-// The three layer states differ only in which flag they set.
-AIErr setLayerFlag(const char* call, AILayerHandle layer, bool Layer::*flag, AIBool on) {
+// The three layer states differ only in which flag they read or set.
+AIErr getLayerFlag(const char* call, AILayerHandle layer, bool Layer::*flag, AIBoolean* on) {
+    return serve(kAILayerSuite, call, [&](Host::State& host) -> AIErr {
+        out(on);
+        *on = host.layer(layer).*flag ? 1 : 0;
+        return kAINoErr;
+    });
+}
+
+AIErr setLayerFlag(const char* call, AILayerHandle layer, bool Layer::*flag, AIBoolean on) {
     return serve(kAILayerSuite, call, [&](Host::State& host) -> AIErr {
         host.layer(layer).*flag = on != 0;
         return kAINoErr;
     });
 }
 
+// The layers list's own selection: kept, but it selects no art.
+AIErr getLayerSelected(AILayerHandle layer, AIBoolean* selected) {
+    return serve(kAILayerSuite, "GetLayerSelected", [&](Host::State& host) -> AIErr {
+        out(selected);
+        *selected = host.selectedLayers.count(host.layer(layer).id) ? 1 : 0;
+        return kAINoErr;
+    });
+}
+
+AIErr setLayerSelected(AILayerHandle layer, AIBoolean selected) {
+    return serve(kAILayerSuite, "SetLayerSelected", [&](Host::State& host) -> AIErr {
+        const uint32_t id = host.layer(layer).id;
+        if (selected) {
+            host.selectedLayers.insert(id);
+        } else {
+            host.selectedLayers.erase(id);
+        }
+        return kAINoErr;
+    });
+}
+
+void deselect(std::vector<Art>& list) {
+    for (Art& art : list) {
+        art.selected = false;
+        deselect(art.children);
+    }
+}
+
+// Selecting a layer's top-level objects selects what they hold too (see listSelected).
 AIErr selectArtOnLayer(AILayerHandle layer) {
     return serve(kAILayerSuite, "SelectArtOnLayer", [&](Host::State& host) -> AIErr {
         Layer& target = host.layer(layer);
@@ -135,20 +212,24 @@ AIErr selectArtOnLayer(AILayerHandle layer) {
 
 AIErr deselectArtOnLayer(AILayerHandle layer) {
     return serve(kAILayerSuite, "DeselectArtOnLayer", [&](Host::State& host) -> AIErr {
-        for (Art& art : host.layer(layer).art) art.selected = false;
-        return kAINoErr;
-    });
-}
-
-AIErr setLayerSelected(AILayerHandle layer, AIBool) {
-    // The layers list's own selection is not modelled.
-    return serve(kAILayerSuite, "SetLayerSelected", [&](Host::State& host) -> AIErr {
-        host.layer(layer);
+        deselect(host.layer(layer).art);
         return kAINoErr;
     });
 }
 
 // --- Matching Art and MdMemory Suites ---------------------------------------------------------
+
+// Every selected object at every level, as the host lists them: depth first in paint order
+// (bottom first), each container just before its contents. Everything inside a selected container
+// is selected with it, whatever its own flag says.
+void listSelected(Host::State& host, std::vector<Art>& list, bool inSelectedContainer,
+                  std::vector<AIArtHandle>& selected) {
+    for (Art& art : list) {
+        const bool isSelected = inSelectedContainer || art.selected;
+        if (isSelected) selected.push_back(host.handleOf(art));
+        listSelected(host, art.children, isSelected, selected);
+    }
+}
 
 AIErr getSelectedArt(AIArtHandle*** matches, int32_t* count) {
     return serve(kAIMatchingArtSuite, "GetSelectedArt", [&](Host::State& host) -> AIErr {
@@ -156,10 +237,9 @@ AIErr getSelectedArt(AIArtHandle*** matches, int32_t* count) {
         out(count) = 0;
         std::vector<AIArtHandle> selected;
         std::vector<Layer>& layers = host.doc().layers;
+        // Bottom layer first.
         for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            for (Art& art : layer->art) {
-                if (art.selected) selected.push_back(host.handleOf(art));
-            }
+            listSelected(host, layer->art, false, selected);
         }
         if (selected.empty()) return kAINoErr;
         ArtArray* array = host.artArrays.make();
@@ -173,9 +253,7 @@ AIErr getSelectedArt(AIArtHandle*** matches, int32_t* count) {
 
 AIErr deselectAll() {
     return serve(kAIMatchingArtSuite, "DeselectAll", [&](Host::State& host) -> AIErr {
-        for (Layer& layer : host.doc().layers) {
-            for (Art& art : layer.art) art.selected = false;
-        }
+        for (Layer& layer : host.doc().layers) deselect(layer.art);
         return kAINoErr;
     });
 }
@@ -231,19 +309,37 @@ AIErr getArtBounds(AIArtHandle art, AIRealRect* bounds) {
     });
 }
 
+// A container goes with everything it holds; every handle of them is retired.
 AIErr disposeArt(AIArtHandle art) {
     return serve(kAIArtSuite, "DisposeArt", [&](Host::State& host) -> AIErr {
         require(host.layerOfGroup(art) == nullptr, "a layer's group art cannot be disposed of");
         ArtPlace place = host.art(art);
+        host.retire(place.art());
         place.siblings->erase(place.siblings->begin() + static_cast<std::ptrdiff_t>(place.index));
         return kAINoErr;
     });
 }
 
+// The group art that holds a layer's objects: its handle is the layer's id.
+AIArtHandle groupArtOf(Host::State& host, Layer& layer) {
+    return reinterpret_cast<AIArtHandle>(host.handleOf(layer));
+}
+
 AIErr getFirstArtOfLayer(AILayerHandle layer, AIArtHandle* art) {
     return serve(kAIArtSuite, "GetFirstArtOfLayer", [&](Host::State& host) -> AIErr {
         Layer& target = layer ? host.layer(layer) : host.currentLayer();
-        out(art) = reinterpret_cast<AIArtHandle>(host.handleOf(target));
+        out(art) = groupArtOf(host, target);
+        return kAINoErr;
+    });
+}
+
+// A layer's group art has no parent.
+AIErr getArtParent(AIArtHandle art, AIArtHandle* parent) {
+    return serve(kAIArtSuite, "GetArtParent", [&](Host::State& host) -> AIErr {
+        out(parent) = nullptr;
+        if (host.layerOfGroup(art)) return kAINoErr;
+        ArtPlace place = host.art(art);
+        *parent = place.parent ? host.handleOf(*place.parent) : groupArtOf(host, *place.layer);
         return kAINoErr;
     });
 }
@@ -287,23 +383,33 @@ SuiteTable layerSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
         table.GetNthLayer = getNthLayer;
         table.GetCurrentLayer = getCurrentLayer;
         table.SetCurrentLayer = setCurrentLayer;
-        table.GetLayerByTitle = getLayerByTitle;
         table.InsertLayer = insertLayer;
         table.DeleteLayer = deleteLayer;
         table.GetLayerTitle = getLayerTitle;
         table.SetLayerTitle = setLayerTitle;
-        table.SetLayerEditable = [](AILayerHandle layer, AIBool on) {
-            return setLayerFlag("SetLayerEditable", layer, &Layer::editable, on);
+        table.GetLayerVisible = [](AILayerHandle layer, AIBoolean* on) {
+            return getLayerFlag("GetLayerVisible", layer, &Layer::visible, on);
         };
-        table.SetLayerPrintable = [](AILayerHandle layer, AIBool on) {
-            return setLayerFlag("SetLayerPrintable", layer, &Layer::printable, on);
-        };
-        table.SetLayerVisible = [](AILayerHandle layer, AIBool on) {
+        table.SetLayerVisible = [](AILayerHandle layer, AIBoolean on) {
             return setLayerFlag("SetLayerVisible", layer, &Layer::visible, on);
         };
-        table.SelectArtOnLayer = selectArtOnLayer;
-        table.DeselectArtOnLayer = deselectArtOnLayer;
+        table.GetLayerEditable = [](AILayerHandle layer, AIBoolean* on) {
+            return getLayerFlag("GetLayerEditable", layer, &Layer::editable, on);
+        };
+        table.SetLayerEditable = [](AILayerHandle layer, AIBoolean on) {
+            return setLayerFlag("SetLayerEditable", layer, &Layer::editable, on);
+        };
+        table.GetLayerPrinted = [](AILayerHandle layer, AIBoolean* on) {
+            return getLayerFlag("GetLayerPrinted", layer, &Layer::printable, on);
+        };
+        table.SetLayerPrinted = [](AILayerHandle layer, AIBoolean on) {
+            return setLayerFlag("SetLayerPrinted", layer, &Layer::printable, on);
+        };
+        table.GetLayerSelected = getLayerSelected;
         table.SetLayerSelected = setLayerSelected;
+        table.GetLayerByTitle = getLayerByTitle;
+        table.DeselectArtOnLayer = deselectArtOnLayer;
+        table.SelectArtOnLayer = selectArtOnLayer;
     });
 }
 
@@ -319,14 +425,16 @@ SuiteTable mdMemorySuiteTable(TableBuilder& builder, const SuiteVersion& suite) 
         suite, [](AIMdMemorySuite& table) { table.MdMemoryDisposeHandle = disposeHandle; });
 }
 
+// Versions 19, 20 and 21 share every position the plug-in calls.
 SuiteTable artSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
     return builder.build<AIArtSuite>(suite, [](AIArtSuite& table) {
-        table.GetArtType = getArtType;
-        table.GetArtBounds = getArtBounds;
         table.DisposeArt = disposeArt;
         table.GetFirstArtOfLayer = getFirstArtOfLayer;
+        table.GetArtType = getArtType;
+        table.GetArtParent = getArtParent;
         table.GetArtFirstChild = getArtFirstChild;
         table.GetArtSibling = getArtSibling;
+        table.GetArtBounds = getArtBounds;
     });
 }
 

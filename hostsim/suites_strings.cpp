@@ -1,38 +1,51 @@
-// Host strings: UTF-16 text made from 8-bit text through the system's code pages, so that the
-// platform encoding is whatever Wine's ANSI code page is (936 under LC_ALL=zh_CN.UTF-8).
+// Host strings: UTF-16 text in string objects that the plug-in holds through 8-byte holders. Text
+// made from 8-bit text goes through the system's code pages, so that the platform encoding is
+// whatever Wine's ANSI code page is (936 under LC_ALL=zh_CN.UTF-8).
+#include <climits>
+#include <cstddef>
+
 #include "host_state.h"
 
 namespace hostsim {
 namespace {
 
-// The code page of a host encoding; 0 for one the host does not know.
+static_assert(offsetof(AIUnicodeStringSuite8, Destroy) == 3 * sizeof(AnyProc));
+static_assert(offsetof(AIUnicodeStringSuite8, Length) == 16 * sizeof(AnyProc));
+static_assert(offsetof(AIUnicodeStringSuite8, UTF_16) == 34 * sizeof(AnyProc));
+static_assert(offsetof(AIUnicodeStringSuite9, UTF_16) == 36 * sizeof(AnyProc));
+
+// The code page of a host encoding; 0 for one the simulator does not convert.
 unsigned codePageOf(int32_t encoding) {
     switch (encoding) {
         case kAIPlatformEncoding:
             return CP_ACP;
         case kAIUTF8Encoding:
             return CP_UTF8;
+        case kAIChineseSimpEncoding:
+            return 936;
+        case kAIWindowsBalticEncoding:
+            return 1257;
         default:
             return 0;
     }
 }
 
-AIErr initialize(AIUnicodeStringRef* result, const char* text, int32_t byteLength,
+AIErr initialize(AIUnicodeStringHolder* str, const char* text, ptrdiff_t byteLength,
                  int32_t encoding) {
     return serve(kAIUnicodeStringSuite, "Initialize", [&](Host::State& host) -> AIErr {
-        out(result);
         require(text != nullptr || byteLength == 0, "null text");
+        // -1 ("up to the NUL") is documented for InitializeUTF16 only.
         require(byteLength >= 0, "negative byte length");
+        require(byteLength <= INT_MAX, "byte length out of range");
         const unsigned codePage = codePageOf(encoding);
         require(codePage != 0 || encoding == kAIPlatformEncoding, "unknown encoding");
-        *result = host.newString(fromCodePage(text, byteLength, codePage));
+        host.fillString(str, fromCodePage(text, byteLength, codePage));
         return kAINoErr;
     });
 }
 
-AIErr initializeUtf16(AIUnicodeStringRef* result, const uint16_t* units, int32_t count) {
+AIErr initializeUtf16(AIUnicodeStringHolder* str, const uint16_t* units, ptrdiff_t count) {
     return serve(kAIUnicodeStringSuite, "InitializeUTF16", [&](Host::State& host) -> AIErr {
-        out(result);
         require(units != nullptr || count == 0, "null text");
         require(count >= -1, "negative count");
         std::u16string text;
@@ -41,76 +54,74 @@ AIErr initializeUtf16(AIUnicodeStringRef* result, const uint16_t* units, int32_t
         } else {
             text.assign(units, units + count);
         }
-        *result = host.newString(std::move(text));
+        host.fillString(str, std::move(text));
         return kAINoErr;
     });
 }
 
-AIErr getUtf16(AIUnicodeStringRef string, const uint16_t** units, int32_t* count) {
-    return serve(kAIUnicodeStringSuite, "GetUTF16", [&](Host::State& host) -> AIErr {
-        const std::u16string& text = host.string(string).units;
-        out(units) = reinterpret_cast<const uint16_t*>(text.c_str());
-        out(count) = static_cast<int32_t>(text.size());
+// Giving back an empty holder gives back nothing: a plug-in may destroy every holder it keeps,
+// filled or not. A holder pointing at a string that was destroyed already (through a copy of the
+// holder) is a fault: the host would free the string twice.
+AIErr destroy(AIUnicodeStringHolder* str) {
+    return serve(kAIUnicodeStringSuite, "Destroy", [&](Host::State& host) -> AIErr {
+        require(str != nullptr, "null string holder");
+        if (!str->object) return kAINoErr;
+        host.strings.destroy(str->object);
+        str->object = nullptr;
         return kAINoErr;
     });
 }
 
-AIErr dispose(AIUnicodeStringRef string) {
-    return serve(kAIUnicodeStringSuite, "Dispose", [&](Host::State& host) -> AIErr {
-        require(host.strings.take(string) != nullptr, "unknown host string");
-        return kAINoErr;
+// Characters, that is UTF-32 code points: a surrogate pair counts once.
+size_t length(const AIUnicodeStringHolder* str) {
+    return serveAs(kAIUnicodeStringSuite, "Length", size_t{0}, [&](Host::State& host) {
+        const std::u16string& text = host.readString(str);
+        size_t characters = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const bool pairTail = i > 0 && text[i] >= 0xDC00 && text[i] <= 0xDFFF &&
+                                  text[i - 1] >= 0xD800 && text[i - 1] <= 0xDBFF;
+            if (!pairTail) ++characters;
+        }
+        return characters;
     });
 }
 
-AIErr getAs(AIUnicodeStringRef string, int32_t from, int32_t encoding, char* buffer,
-            int32_t bufferSize, int32_t* length) {
-    return serve(kAIUnicodeStringSuite, "GetAs", [&](Host::State& host) -> AIErr {
-        const std::u16string& text = host.string(string).units;
-        require(from >= 0 && static_cast<size_t>(from) <= text.size(), "start out of range");
-        require(buffer != nullptr && bufferSize > 0, "no buffer");
-        const unsigned codePage = codePageOf(encoding);
-        require(codePage != 0 || encoding == kAIPlatformEncoding, "unknown encoding");
-        std::optional<std::string> converted = toCodePage(text.substr(from), codePage);
-        require(converted.has_value(), "text not convertible");
-        // Too small a buffer is an answer, not a fault: the caller may retry with a bigger one.
-        if (converted->size() + 1 > static_cast<size_t>(bufferSize)) return kAIBadParameterErr;
-        std::copy(converted->begin(), converted->end(), buffer);
-        buffer[converted->size()] = '\0';
-        out(length) = static_cast<int32_t>(converted->size());
-        return kAINoErr;
+// The units stay the string's own: valid while it lives.
+size_t utf16(const AIUnicodeStringHolder* str, const uint16_t** units) {
+    return serveAs(kAIUnicodeStringSuite, "UTF_16", size_t{0}, [&](Host::State& host) {
+        out(units);
+        const std::u16string& text = host.readString(str);
+        *units = reinterpret_cast<const uint16_t*>(text.c_str());
+        return text.size();
     });
+}
+
+// Versions 8 and 9 differ only in where UTF_16 sits.
+template <typename Table>
+void fillStringSuite(Table& table) {
+    table.Initialize = initialize;
+    table.InitializeUTF16 = initializeUtf16;
+    table.Destroy = destroy;
+    table.Length = length;
+    table.UTF_16 = utf16;
 }
 
 }  // namespace
 
-std::u16string fromCodePage(const char* text, int32_t byteLength, unsigned codePage) {
-    if (byteLength == 0) return {};
-    const int units = MultiByteToWideChar(codePage, 0, text, byteLength, nullptr, 0);
+std::u16string fromCodePage(const char* text, ptrdiff_t byteLength, unsigned codePage) {
+    if (byteLength <= 0) return {};
+    const int bytes = static_cast<int>(byteLength);
+    const int units = MultiByteToWideChar(codePage, 0, text, bytes, nullptr, 0);
     std::u16string result(static_cast<size_t>(units), u'\0');
-    MultiByteToWideChar(codePage, 0, text, byteLength, reinterpret_cast<wchar_t*>(result.data()),
-                        units);
-    return result;
-}
-
-std::optional<std::string> toCodePage(const std::u16string& units, unsigned codePage) {
-    if (units.empty()) return std::string();
-    const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
-    const int count = static_cast<int>(units.size());
-    const int bytes = WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return std::nullopt;
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(codePage, 0, wide, count, result.data(), bytes, nullptr, nullptr);
+    MultiByteToWideChar(codePage, 0, text, bytes, reinterpret_cast<wchar_t*>(result.data()), units);
     return result;
 }
 
 SuiteTable unicodeStringSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
-    return builder.build<AIUnicodeStringSuite>(suite, [](AIUnicodeStringSuite& table) {
-        table.Initialize = initialize;
-        table.InitializeUTF16 = initializeUtf16;
-        table.GetUTF16 = getUtf16;
-        table.Dispose = dispose;
-        table.GetAs = getAs;
-    });
+    if (suite.version == 8) {
+        return builder.build<AIUnicodeStringSuite8>(suite, fillStringSuite<AIUnicodeStringSuite8>);
+    }
+    return builder.build<AIUnicodeStringSuite9>(suite, fillStringSuite<AIUnicodeStringSuite9>);
 }
 
 }  // namespace hostsim

@@ -1,9 +1,18 @@
 // Point text and the text engine's range of it.
+#include <cstddef>
+
 #include "geometry.h"
 #include "host_state.h"
 
 namespace hostsim {
 namespace {
+
+static_assert(offsetof(AITextFrameSuite, GetATETextRange) == 13 * sizeof(AnyProc));
+static_assert(offsetof(ATETextRangeSuite, Release) == 1 * sizeof(AnyProc));
+static_assert(offsetof(ATETextRangeSuite, InsertAfter_AsUnicode) == 40 * sizeof(AnyProc));
+
+// The text engine's own answer for a call that fails: not 0, and not a host code of ai_host.h.
+constexpr int32_t kTextEngineBadParameter = 1;
 
 AIErr newPointText(int16_t, AIArtHandle prep, int32_t, AIRealPoint anchor, AIArtHandle* textFrame) {
     return serve(kAITextFrameSuite, "NewPointText", [&](Host::State& host) -> AIErr {
@@ -41,24 +50,27 @@ ATETextRange& textRange(Host::State& host, ATETextRangeRef handle) {
 }
 
 // The range covers the whole text of its frame, so inserting after it appends.
-AIErr insertAfter(ATETextRangeRef range, const uint16_t* text, int32_t length) {
-    return serve(kATETextRangeSuite, "InsertAfter", [&](Host::State& host) -> AIErr {
-        require(text != nullptr, "null text");
-        require(length >= -1, "negative length");
-        Art& frame = host.art(textRange(host, range).textFrame).art();
-        if (length == -1) {
-            for (const uint16_t* unit = text; *unit; ++unit) frame.text.push_back(*unit);
-        } else {
-            frame.text.append(text, text + length);
-        }
-        return kAINoErr;
-    });
+int32_t insertAfterAsUnicode(ATETextRangeRef range, const uint16_t* text, int32_t length) {
+    return serveAs(kATETextRangeSuite, "InsertAfter_AsUnicode", kTextEngineBadParameter,
+                   [&](Host::State& host) -> int32_t {
+                       require(text != nullptr, "null text");
+                       require(length >= -1, "negative length");
+                       Art& frame = host.art(textRange(host, range).textFrame).art();
+                       if (length == -1) {
+                           for (const uint16_t* unit = text; *unit; ++unit) {
+                               frame.text.push_back(*unit);
+                           }
+                       } else {
+                           frame.text.append(text, text + length);
+                       }
+                       return 0;
+                   });
 }
 
-AIErr releaseRange(ATETextRangeRef range) {
-    return serve(kATETextRangeSuite, "Release", [&](Host::State& host) -> AIErr {
+void releaseRange(ATETextRangeRef range) {
+    serveAs(kATETextRangeSuite, "Release", 0, [&](Host::State& host) {
         require(host.textRanges.take(range) != nullptr, "unknown text range");
-        return kAINoErr;
+        return 0;
     });
 }
 
@@ -73,8 +85,8 @@ SuiteTable textFrameSuiteTable(TableBuilder& builder, const SuiteVersion& suite)
 
 SuiteTable textRangeSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
     return builder.build<ATETextRangeSuite>(suite, [](ATETextRangeSuite& table) {
-        table.InsertAfter = insertAfter;
         table.Release = releaseRange;
+        table.InsertAfter_AsUnicode = insertAfterAsUnicode;
     });
 }
 

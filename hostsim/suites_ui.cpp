@@ -9,14 +9,16 @@ namespace hostsim {
 namespace {
 
 static_assert(offsetof(AIMenuSuite, CheckItem) == 16 * sizeof(AnyProc));
-static_assert(offsetof(AIMenuSuite, InvokeCommand) == 17 * sizeof(AnyProc));
+static_assert(offsetof(AIMenuSuite, InvokeMenuAction) == 34 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelFlyoutMenuSuite, AppendItem) == 3 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelFlyoutMenuSuite, GetItemMark) == 11 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite3, SetPreferredSizes) == 16 * sizeof(AnyProc));
+static_assert(offsetof(AIPanelSuite3, SetSize) == 18 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite3, GetFlyoutMenu) == 28 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite3, SetFlyoutMenuProc) == 33 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite3, SetClosedByUserNotifyProc) == 37 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite4, SetPreferredSizes) == 17 * sizeof(AnyProc));
+static_assert(offsetof(AIPanelSuite4, SetSize) == 19 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite4, GetFlyoutMenu) == 29 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite4, SetFlyoutMenuProc) == 34 * sizeof(AnyProc));
 static_assert(offsetof(AIPanelSuite4, SetClosedByUserNotifyProc) == 38 * sizeof(AnyProc));
@@ -27,13 +29,13 @@ const wchar_t kPanelWindowClass[] = L"TarnisHostPanel";
 
 AIMenuItem& menuItem(Host::State& host, AIMenuItemHandle handle) {
     AIMenuItem* item = host.menuItems.find(handle);
-    if (!item) throw HostError{kAINoSuchObjectErr, "unknown menu item"};
+    if (!item) throw HostError{kNoSuchObjectErr, "unknown menu item"};
     return *item;
 }
 
 AIErr addMenuItem(SPPluginRef plugin, const char* name, const char* group, const char* text,
                   int32_t options, AIMenuItemHandle* item) {
-    return serve(kAIMenuSuite, "AddMenuItem", [&](Host::State& host) -> AIErr {
+    return serve(kAIMenuSuite, "AddMenuItemZString", [&](Host::State& host) -> AIErr {
         require(plugin == &host.plugin, "not the plug-in's reference");
         require(name && group && text, "null name, group or text");
         require(options == 0, "menu item options are not served");
@@ -42,15 +44,15 @@ AIErr addMenuItem(SPPluginRef plugin, const char* name, const char* group, const
     });
 }
 
-AIErr checkItem(AIMenuItemHandle item, AIBool checked) {
+AIErr checkItem(AIMenuItemHandle item, AIBoolean checked) {
     return serve(kAIMenuSuite, "CheckItem", [&](Host::State& host) -> AIErr {
         menuItem(host, item).item.checked = checked != 0;
         return kAINoErr;
     });
 }
 
-AIErr invokeCommand(int32_t commandId) {
-    return serve(kAIMenuSuite, "InvokeCommand",
+AIErr invokeMenuAction(uint32_t commandId) {
+    return serve(kAIMenuSuite, "InvokeMenuAction",
                  [&](Host::State& host) -> AIErr { return invokeHostCommand(host, commandId); });
 }
 
@@ -60,7 +62,7 @@ FlyoutItem& flyoutItem(AIPanelFlyoutMenu& menu, uint32_t itemId) {
     for (FlyoutItem& item : menu.items) {
         if (item.id == itemId) return item;
     }
-    throw HostError{kAINoSuchObjectErr, "no flyout item " + std::to_string(itemId)};
+    throw HostError{kNoSuchObjectErr, "no flyout item " + std::to_string(itemId)};
 }
 
 AIErr createFlyout(AIPanelFlyoutMenuRef* menu) {
@@ -77,50 +79,59 @@ AIErr destroyFlyout(AIPanelFlyoutMenuRef menu) {
     });
 }
 
-AIErr appendFlyoutItem(AIPanelFlyoutMenuRef menu, uint32_t itemId, AIUnicodeStringRef text) {
+AIErr appendFlyoutItem(AIPanelFlyoutMenuRef menu, uint32_t itemId,
+                       const AIUnicodeStringHolder* text) {
     return serve(kAIPanelFlyoutMenuSuite, "AppendItem", [&](Host::State& host) -> AIErr {
         AIPanelFlyoutMenu& flyout = host.flyout(menu);
         for (const FlyoutItem& item : flyout.items) require(item.id != itemId, "item id taken");
-        flyout.items.push_back({itemId, host.string(text).units, false});
+        FlyoutItem item;
+        item.id = itemId;
+        item.text = host.readString(text);
+        flyout.items.push_back(std::move(item));
         return kAINoErr;
     });
 }
 
-AIErr setFlyoutItemMark(AIPanelFlyoutMenuRef menu, uint32_t itemId, AIBool marked) {
+AIErr setFlyoutItemMark(AIPanelFlyoutMenuRef menu, uint32_t itemId, uint32_t mark) {
     return serve(kAIPanelFlyoutMenuSuite, "SetItemMark", [&](Host::State& host) -> AIErr {
-        flyoutItem(host.flyout(menu), itemId).marked = marked != 0;
+        FlyoutItem& item = flyoutItem(host.flyout(menu), itemId);
+        item.mark = mark;
+        item.marked = mark != kAIPanelFlyoutMenuItemMark_NONE;
         return kAINoErr;
     });
 }
 
-AIErr getFlyoutItemMark(AIPanelFlyoutMenuRef menu, uint32_t itemId, AIBool* marked) {
+AIErr getFlyoutItemMark(AIPanelFlyoutMenuRef menu, uint32_t itemId, uint32_t* mark) {
     return serve(kAIPanelFlyoutMenuSuite, "GetItemMark", [&](Host::State& host) -> AIErr {
-        out(marked) = flyoutItem(host.flyout(menu), itemId).marked ? 1 : 0;
+        out(mark) = flyoutItem(host.flyout(menu), itemId).mark;
         return kAINoErr;
     });
 }
 
 // --- Panel Suite --------------------------------------------------------------------------------
 
-AIErr createPanel(SPPluginRef plugin, AIUnicodeStringRef id, AIUnicodeStringRef title,
-                  int16_t stateCount, AISize minSize, AIBool isResizable, AIPanelFlyoutMenuRef menu,
-                  void* userData, AIPanelRef* panel) {
+AIErr createPanel(SPPluginRef plugin, const AIUnicodeStringHolder* id,
+                  const AIUnicodeStringHolder* title, int16_t stateCount, const AISize* minSize,
+                  AIBoolean isResizable, AIPanelFlyoutMenuRef menu, void* userData,
+                  AIPanelRef* panel) {
     return serve(kAIPanelSuite, "Create", [&](Host::State& host) -> AIErr {
         require(plugin == &host.plugin, "not the plug-in's reference");
+        require(minSize != nullptr, "null minimum size");
         out(panel);
-        const std::u16string& panelId = host.string(id).units;
+        const std::u16string& panelId = host.readString(id);
+        const std::u16string& panelTitle = host.readString(title);
         require(host.panelById(panelId) == nullptr, "a panel with that id exists");
         if (menu) host.flyout(menu);
         AIPanel* made = host.panels.make();
         made->info.id = panelId;
-        made->info.title = host.string(title).units;
+        made->info.title = panelTitle;
         made->info.stateCount = stateCount;
-        made->info.minSize = minSize;
+        made->info.minSize = *minSize;
         made->info.resizable = isResizable != 0;
         made->info.userData = userData;
         made->flyout = menu;
         if (host.givesPlatformWindow) {
-            made->window.reset(createPanelWindow(made->info.title, minSize, made));
+            made->window.reset(createPanelWindow(made->info.title, *minSize, made));
             if (!made->window) {
                 host.destroyPanel(made);
                 throw HostError{kAIBadParameterErr,
@@ -147,14 +158,14 @@ AIErr getPlatformWindow(AIPanelRef panel, AIPlatformWindow* window) {
     });
 }
 
-AIErr showPanel(AIPanelRef panel, AIBool show) {
+AIErr showPanel(AIPanelRef panel, AIBoolean show) {
     return serve(kAIPanelSuite, "Show", [&](Host::State& host) -> AIErr {
         host.showPanel(host.panel(panel), show != 0);
         return kAINoErr;
     });
 }
 
-AIErr isShown(AIPanelRef panel, AIBool* shown) {
+AIErr isShown(AIPanelRef panel, AIBoolean* shown) {
     return serve(kAIPanelSuite, "IsShown", [&](Host::State& host) -> AIErr {
         out(shown) = host.panel(panel).info.shown ? 1 : 0;
         return kAINoErr;
@@ -168,28 +179,36 @@ AIErr getUserData(AIPanelRef panel, void** userData) {
     });
 }
 
-AIErr setPreferredSizes(AIPanelRef panel, AISize size) {
+// A size is read through the pointer the plug-in passes.
+const AISize& sizeAt(const AISize* size) {
+    require(size != nullptr, "null size");
+    return *size;
+}
+
+AIErr setPreferredSizes(AIPanelRef panel, const AISize* size) {
     return serve(kAIPanelSuite, "SetPreferredSizes", [&](Host::State& host) -> AIErr {
-        host.panel(panel).info.preferred = size;
+        host.panel(panel).info.preferred = sizeAt(size);
         return kAINoErr;
     });
 }
 
-AIErr setSizes(AIPanelRef panel, AISize minSize, AISize preferredSize, AISize constrainedSize,
-               AISize maxSize) {
+AIErr setSizes(AIPanelRef panel, const AISize* minSize, const AISize* preferredSize,
+               const AISize* constrainedSize, const AISize* maxSize) {
     return serve(kAIPanelSuite, "SetSizes", [&](Host::State& host) -> AIErr {
         PanelInfo& info = host.panel(panel).info;
-        info.min = minSize;
-        info.preferred = preferredSize;
-        info.constrained = constrainedSize;
-        info.max = maxSize;
+        info.min = sizeAt(minSize);
+        info.preferred = sizeAt(preferredSize);
+        info.constrained = sizeAt(constrainedSize);
+        info.max = sizeAt(maxSize);
         return kAINoErr;
     });
 }
 
-AIErr setPreferredUnconstrainedSize(AIPanelRef panel, AISize size) {
-    return serve(kAIPanelSuite, "SetPreferredUnconstrainedSize", [&](Host::State& host) -> AIErr {
-        host.panel(panel).info.unconstrained = size;
+AIErr setSize(AIPanelRef panel, const AISize* size) {
+    return serve(kAIPanelSuite, "SetSize", [&](Host::State& host) -> AIErr {
+        PanelInfo& info = host.panel(panel).info;
+        info.size = sizeAt(size);
+        info.unconstrained = info.size;
         return kAINoErr;
     });
 }
@@ -205,6 +224,7 @@ AIErr getFlyoutMenu(AIPanelRef panel, AIPanelFlyoutMenuRef* menu) {
 template <typename Proc>
 AIErr setCallback(const char* call, AIPanelRef panel, Proc AIPanel::*member, Proc proc) {
     return serve(kAIPanelSuite, call, [&](Host::State& host) -> AIErr {
+        if (host.failingPanelCalls.count(call) != 0) return kAIBadParameterErr;
         host.panel(panel).*member = proc;
         return kAINoErr;
     });
@@ -220,7 +240,7 @@ void fillPanelSuite(PanelSuite& table) {
     table.GetUserData = getUserData;
     table.SetPreferredSizes = setPreferredSizes;
     table.SetSizes = setSizes;
-    table.SetPreferredUnconstrainedSize = setPreferredUnconstrainedSize;
+    table.SetSize = setSize;
     table.GetFlyoutMenu = getFlyoutMenu;
     table.SetFlyoutMenuProc = [](AIPanelRef panel, AIPanelFlyoutMenuProc proc) {
         return setCallback("SetFlyoutMenuProc", panel, &AIPanel::onFlyout, proc);
@@ -327,9 +347,9 @@ void Host::State::destroyAllPanels() {
 
 SuiteTable menuSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
     return builder.build<AIMenuSuite>(suite, [](AIMenuSuite& table) {
-        table.AddMenuItem = addMenuItem;
+        table.AddMenuItemZString = addMenuItem;
         table.CheckItem = checkItem;
-        table.InvokeCommand = invokeCommand;
+        table.InvokeMenuAction = invokeMenuAction;
     });
 }
 

@@ -53,8 +53,8 @@ HWND panelWindow(AIPanelRef panel) {
 }  // namespace
 
 void MyPluginPlugin::buildCommandSurface() {
-    ai::check(gSuites.menu->AddMenuItem(pluginRef(), "Tarnis", "Tool Palettes", "Tarnis", 0,
-                                        &panelMenuItem));
+    ai::check(gSuites.menu->AddMenuItemZString(pluginRef(), "Tarnis", "Tool Palettes", "Tarnis", 0,
+                                               &panelMenuItem));
     ai::check(gSuites.flyoutMenu->Create(&flyoutMenu));
 
     AIErr created = kAINoErr;
@@ -62,7 +62,7 @@ void MyPluginPlugin::buildCommandSurface() {
         const HostString id = HostString::fromPlatformText("Tarnis");
         const HostString title = HostString::fromPlatformText("Tarnis");
         created = withPanelSuite([&](const auto& s) {
-            return s.Create(pluginRef(), id.get(), title.get(), 3, kPanelSize, true, flyoutMenu,
+            return s.Create(pluginRef(), id.get(), title.get(), 3, &kPanelSize, true, flyoutMenu,
                             this, &panelRef);
         });
     }
@@ -72,11 +72,11 @@ void MyPluginPlugin::buildCommandSurface() {
         const HostString text = HostString::fromPlatformText("Add QR Code");
         gSuites.flyoutMenu->AppendItem(flyoutMenu, kAddQrCodeItem, text.get());
     }
-    gSuites.flyoutMenu->SetItemMark(flyoutMenu, kAddQrCodeItem, true);
+    gSuites.flyoutMenu->SetItemMark(flyoutMenu, kAddQrCodeItem, kAIPanelFlyoutMenuItemMark_CHECK);
 
     withPanelSuite([&](const auto& s) {
-        s.SetSizes(panelRef, kPanelSize, kNoSize, kNoSize, kNoSize);
-        return s.SetPreferredUnconstrainedSize(panelRef, kPanelSize);
+        s.SetSizes(panelRef, &kPanelSize, &kNoSize, &kNoSize, &kNoSize);
+        return s.SetSize(panelRef, &kPanelSize);
     });
     withPanelSuite([&](const auto& s) {
         ai::check(s.SetFlyoutMenuProc(panelRef, flyoutMenuProc));
@@ -100,7 +100,10 @@ void MyPluginPlugin::tearDownCommandSurface() {
     if (panelRef != nullptr) {
         if (HWND hDlg = panelWindow(panelRef)) {
             RemovePropA(hDlg, kPanelProperty);
-            SetWindowLongPtrA(hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prevWndProc));
+            // Only a procedure that was replaced is given back: a surface whose building stopped
+            // earlier leaves the host's own in place.
+            if (prevWndProc != nullptr)
+                SetWindowLongPtrA(hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prevWndProc));
             DestroyWindow(hDlg);
         }
         prevWndProc = nullptr;
@@ -113,23 +116,12 @@ void MyPluginPlugin::tearDownCommandSurface() {
     }
 }
 
-void MyPluginPlugin::destroyPanelAndFlyout() {
-    if (panelRef != nullptr) {
-        withPanelSuite([&](const auto& s) { return s.Destroy(panelRef); });
-        panelRef = nullptr;
-    }
-    if (flyoutMenu != nullptr) {
-        gSuites.flyoutMenu->Destroy(flyoutMenu);
-        flyoutMenu = nullptr;
-    }
-}
-
 AIErr MyPluginPlugin::goMenuItem(AIMenuMessage* message) {
     if (message->menuItem != panelMenuItem || panelRef == nullptr) return kAINoErr;
 
-    AIBool shown = false;
+    AIBoolean shown = false;
     withPanelSuite([&](const auto& s) { return s.IsShown(panelRef, &shown); });
-    const AIBool nowShown = !shown;
+    const AIBoolean nowShown = !shown;
     withPanelSuite([&](const auto& s) { return s.Show(panelRef, nowShown); });
     gSuites.menu->CheckItem(panelMenuItem, nowShown);
 
@@ -137,16 +129,24 @@ AIErr MyPluginPlugin::goMenuItem(AIMenuMessage* message) {
     return readDocumentSetup(&fSetup);
 }
 
+// The callbacks come from the host; after "Unload" the suites are given back and no host call can be
+// made, so each callback first checks that they are held.
+
 void MyPluginPlugin::flyoutMenuProc(AIPanelRef panel, uint32_t itemId) {
+    if (!suitesHeld()) return;
     AIPanelFlyoutMenuRef menu = nullptr;
     withPanelSuite([&](const auto& s) { return s.GetFlyoutMenu(panel, &menu); });
     if (itemId != kAddQrCodeItem) return;
-    AIBool currentItemMark = false;
+    uint32_t currentItemMark = kAIPanelFlyoutMenuItemMark_NONE;
     gSuites.flyoutMenu->GetItemMark(menu, kAddQrCodeItem, &currentItemMark);
-    gSuites.flyoutMenu->SetItemMark(menu, kAddQrCodeItem, !currentItemMark);
+    gSuites.flyoutMenu->SetItemMark(menu, kAddQrCodeItem,
+                                    currentItemMark == kAIPanelFlyoutMenuItemMark_NONE
+                                        ? kAIPanelFlyoutMenuItemMark_CHECK
+                                        : kAIPanelFlyoutMenuItemMark_NONE);
 }
 
-void MyPluginPlugin::visibilityChangedProc(AIPanelRef panel, AIBool isShown) {
+void MyPluginPlugin::visibilityChangedProc(AIPanelRef panel, AIBoolean isShown) {
+    if (!suitesHeld()) return;
     void* pud = nullptr;
     withPanelSuite([&](const auto& s) { return s.GetUserData(panel, &pud); });
     if (pud == nullptr) return;
@@ -156,7 +156,8 @@ void MyPluginPlugin::visibilityChangedProc(AIPanelRef panel, AIBool isShown) {
 void MyPluginPlugin::sizeChangedProc(AIPanelRef) {}
 
 void MyPluginPlugin::stateChangedProc(AIPanelRef panel, int16_t) {
-    withPanelSuite([&](const auto& s) { return s.SetPreferredSizes(panel, kPreferredStateSize); });
+    if (!suitesHeld()) return;
+    withPanelSuite([&](const auto& s) { return s.SetPreferredSizes(panel, &kPreferredStateSize); });
 }
 
 void MyPluginPlugin::closedByUserProc(AIPanelRef) {}
@@ -168,10 +169,13 @@ LRESULT CALLBACK MyPluginPlugin::panelWindowProc(HWND window, UINT message, WPAR
 
     LRESULT result = 0;
     bool handled = false;
-    try {
-        handled = plugin->handlePanelCommand(&result, window, message, wParam, lParam);
-    } catch (...) {
-        // A command that fails leaves its work undone; the window goes on as before.
+    // After "Unload" the suites are given back: the message only goes on to the window.
+    if (suitesHeld()) {
+        try {
+            handled = plugin->handlePanelCommand(&result, window, message, wParam, lParam);
+        } catch (...) {
+            // A command that fails leaves its work undone; the window goes on as before.
+        }
     }
     if (handled) return result;
     if (plugin->prevWndProc == nullptr) return 0;

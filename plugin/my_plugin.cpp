@@ -25,14 +25,23 @@ AIErr MyPluginPlugin::startup(SPMessageData* message) {
     ai::check(gSuites.notifier->AddNotifier(message->self, kAIApplicationShutdownNotifier,
                                             kAIApplicationShutdownNotifier,
                                             &appShutDownNotifier));
-    buildCommandSurface();
+    try {
+        buildCommandSurface();
+    } catch (...) {
+        // A failed start-up deletes this object: nothing the host keeps may still point at it
+        // (panel user data and callbacks, the window's "TPNL" and procedure).
+        tearDownCommandSurface();
+        throw;
+    }
     return kAINoErr;
 }
 
 AIErr MyPluginPlugin::postStartup() { return kAINoErr; }
 
+// The host may send "Shutdown" without the application-shutdown notification first: the surface is
+// then taken down here, so that no window keeps a procedure or property that points at this object.
 AIErr MyPluginPlugin::shutdown(SPMessageData* message) {
-    destroyPanelAndFlyout();
+    tearDownCommandSurface();
     return Plugin::shutdown(message);
 }
 

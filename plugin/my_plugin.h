@@ -25,8 +25,9 @@ public:
 
     // The command surface (command_surface.cpp).
     void buildCommandSurface();
+    // Takes down everything the surface built: window procedure and "TPNL" given back, the window,
+    // panel and flyout menu destroyed. Safe to call on a surface built only in part.
     void tearDownCommandSurface();
-    void destroyPanelAndFlyout();
 
     // The panel's platform window procedure and its command handling.
     static LRESULT CALLBACK panelWindowProc(HWND window, UINT message, WPARAM wParam,
@@ -36,7 +37,7 @@ public:
 
     // The five panel callbacks, in the order they are registered.
     static void flyoutMenuProc(AIPanelRef panel, uint32_t itemId);
-    static void visibilityChangedProc(AIPanelRef panel, AIBool isShown);
+    static void visibilityChangedProc(AIPanelRef panel, AIBoolean isShown);
     static void sizeChangedProc(AIPanelRef panel);
     static void stateChangedProc(AIPanelRef panel, int16_t newState);
     static void closedByUserProc(AIPanelRef panel);

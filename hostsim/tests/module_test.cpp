@@ -152,6 +152,7 @@ TEST(Module, MessagesCarryTheGlobalsAndWhatEachMessageNames) {
     EXPECT_EQ(host.menuItems()[0].group, "Tool Palettes");
 
     EXPECT_EQ(host.notify(kAIApplicationShutdownNotifier), kAINoErr);
+    EXPECT_EQ(probe(host).checkWord, 0x5350436B);  // 'SPCk', lower-case k
     EXPECT_STREQ(probe(host).lastNotifierType, kAIApplicationShutdownNotifier);
     EXPECT_TRUE(probe(host).notifierWasOurs);
     EXPECT_EQ(host.notify(kAIApplicationStartedNotifier), kAINoErr);

@@ -20,7 +20,7 @@ Seen seen;
 void onFlyout(AIPanelRef, uint32_t item) {
     seen.events.push_back("flyout " + std::to_string(item));
 }
-void onVisibility(AIPanelRef, AIBool shown) {
+void onVisibility(AIPanelRef, AIBoolean shown) {
     seen.events.push_back(shown ? "visibility on" : "visibility off");
 }
 void onState(AIPanelRef, int16_t state) {
@@ -36,23 +36,24 @@ LRESULT CALLBACK pluginProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return CallWindowProcA(seen.hostProcedure, window, message, wParam, lParam);
 }
 
-// The panel suites of one release with a panel made as the plug-in makes it.
+// The panel suites of one release with a panel made as the plug-in makes it. Initialize and
+// Destroy sit at the same positions in both versions of the Unicode String Suite.
 template <typename PanelSuite>
 struct PanelFixture {
     explicit PanelFixture(Host& host) : suites(host) {
         seen = {};
-        strings = suites.get<AIUnicodeStringSuite>(kAIUnicodeStringSuite);
+        strings = suites.get<AIUnicodeStringSuite8>(kAIUnicodeStringSuite);
         flyouts = suites.get<AIPanelFlyoutMenuSuite>(kAIPanelFlyoutMenuSuite);
         panels = suites.get<PanelSuite>(kAIPanelSuite);
-        AIUnicodeStringRef id = nullptr;
-        strings->Initialize(&id, "Tarnis", 6, kAIPlatformEncoding);
         flyouts->Create(&flyout);
-        AIUnicodeStringRef item = nullptr;
-        strings->Initialize(&item, "Add QR Code", 11, kAIPlatformEncoding);
-        flyouts->AppendItem(flyout, 1, item);
-        strings->Dispose(item);
-        created = panels->Create(host.pluginRef(), id, id, 3, {115, 40}, 1, flyout, &seen, &panel);
-        strings->Dispose(id);
+        {
+            testing::HostString item(strings, "Add QR Code", kAIPlatformEncoding);
+            flyouts->AppendItem(flyout, 1, item.get());
+        }
+        testing::HostString id(strings, "Tarnis", kAIPlatformEncoding);
+        const AISize minSize{115, 40};
+        created = panels->Create(host.pluginRef(), id.get(), id.get(), 3, &minSize, 1, flyout,
+                                 &seen, &panel);
         panels->SetFlyoutMenuProc(panel, onFlyout);
         panels->SetVisibilityChangedNotifyProc(panel, onVisibility);
         panels->SetStateChangedNotifyProc(panel, onState);
@@ -64,7 +65,7 @@ struct PanelFixture {
     }
 
     testing::SuiteSet suites;
-    const AIUnicodeStringSuite* strings;
+    const AIUnicodeStringSuite8* strings;
     const AIPanelFlyoutMenuSuite* flyouts;
     const PanelSuite* panels;
     AIPanelFlyoutMenuRef flyout = nullptr;
@@ -95,7 +96,7 @@ void clickAButtonOnTheRealWindow(int year) {
         EXPECT_FALSE(host.clickPanelButton(u"Tarnis", "Z"));
         EXPECT_TRUE(host.clickPanelButton(u"Tarnis", "M"));
         host.closePanelByUser(u"Tarnis");
-        AIBool shown = 1;
+        AIBoolean shown = 1;
         fixture.panels->IsShown(fixture.panel, &shown);
         EXPECT_FALSE(shown);
         EXPECT_TRUE(IsWindow(window));  // closing hides, the window lives on
@@ -137,21 +138,25 @@ TEST(Panel, SizesFlyoutMarksAndAHostWithoutPlatformWindows) {
     EXPECT_EQ(fixture.panels->GetPlatformWindow(fixture.panel, &window), kAINoErr);
     EXPECT_EQ(window, nullptr);
 
-    fixture.panels->SetSizes(fixture.panel, {115, 40}, {0, 0}, {0, 0}, {0, 0});
-    fixture.panels->SetPreferredUnconstrainedSize(fixture.panel, {115, 40});
-    fixture.panels->SetPreferredSizes(fixture.panel, {40, 40});
-    const PanelInfo info = host.panels().at(0);
+    const AISize wide{115, 40}, none{0, 0}, square{40, 40}, small{60, 30};
+    fixture.panels->SetSizes(fixture.panel, &wide, &none, &none, &none);
+    fixture.panels->SetSize(fixture.panel, &small);
+    fixture.panels->SetPreferredSizes(fixture.panel, &square);
+    PanelInfo info = host.panels().at(0);
     EXPECT_EQ(info.min.width, 115);
     EXPECT_EQ(info.preferred.width, 40);
-    EXPECT_EQ(info.unconstrained.height, 40);
+    EXPECT_EQ(info.size.width, 60);
+    EXPECT_EQ(info.size.height, 30);
 
-    AIBool marked = 1;
-    fixture.flyouts->GetItemMark(fixture.flyout, 1, &marked);
-    EXPECT_FALSE(marked);
-    fixture.flyouts->SetItemMark(fixture.flyout, 1, 1);
-    fixture.flyouts->GetItemMark(fixture.flyout, 1, &marked);
-    EXPECT_TRUE(marked);
-    EXPECT_EQ(fixture.flyouts->GetItemMark(fixture.flyout, 2, &marked), kAINoSuchObjectErr);
+    uint32_t mark = 7;
+    fixture.flyouts->GetItemMark(fixture.flyout, 1, &mark);
+    EXPECT_EQ(mark, kAIPanelFlyoutMenuItemMark_NONE);
+    fixture.flyouts->SetItemMark(fixture.flyout, 1, kAIPanelFlyoutMenuItemMark_CHECK);
+    fixture.flyouts->GetItemMark(fixture.flyout, 1, &mark);
+    EXPECT_EQ(mark, kAIPanelFlyoutMenuItemMark_CHECK);
+    info = host.panels().at(0);
+    EXPECT_TRUE(info.flyoutItems.at(0).marked);
+    EXPECT_EQ(fixture.flyouts->GetItemMark(fixture.flyout, 2, &mark), kNoSuchObjectErr);
     AIPanelFlyoutMenuRef menu = nullptr;
     fixture.panels->GetFlyoutMenu(fixture.panel, &menu);
     EXPECT_EQ(menu, fixture.flyout);

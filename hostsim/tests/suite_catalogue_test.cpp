@@ -77,7 +77,7 @@ TEST(SuiteCatalogue, PanelPositionsMoveByOneFromVersion4) {
         ASSERT_NE(table, nullptr);
         auto setProcAt33 = reinterpret_cast<SetProc>(table[33]);
         EXPECT_EQ(setProcAt33(nullptr, nullptr),
-                  year == 2018 ? kAINoSuchObjectErr : kAIUnimplementedErr);
+                  year == 2018 ? kNoSuchObjectErr : kAIUnimplementedErr);
         EXPECT_EQ(contains(host.faults(), "unimplemented: AI Panel Suite v4 [33]"), year == 2019)
             << host.faults();
     }
@@ -99,6 +99,68 @@ TEST(SuiteCatalogue, DocumentSetupSitsAtTenBeforeVersion17AndAtElevenFrom17) {
         const auto* table = suites.get<AnyProc>(kAIDocumentSuite);
         EXPECT_EQ(reinterpret_cast<GetSetup>(table[10])(&setup), kAIUnimplementedErr);
         EXPECT_EQ(reinterpret_cast<GetSetup>(table[11])(&setup), kAINoDocumentErr);
+    }
+}
+
+TEST(SuiteCatalogue, UnicodeStringVersion9MovesUtf16ByTwo) {
+    using Utf16 = size_t (*)(const AIUnicodeStringHolder*, const uint16_t**);
+    struct Case {
+        int year;
+        size_t position, stubPosition;
+        const char* stub;
+    };
+    // Version 8 ends at 35; version 9 serves a function of its own at 34.
+    const Case cases[] = {{2020, 34, 33, "AI Unicode String Suite v8 [33]"},
+                          {2021, 36, 34, "AI Unicode String Suite v9 [34]"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.year);
+        Host host(c.year);
+        testing::SuiteSet suites(host);
+        const auto* table = suites.get<AnyProc>(kAIUnicodeStringSuite);
+        ASSERT_NE(table, nullptr);
+        const auto* strings = reinterpret_cast<const AIUnicodeStringSuite8*>(table);
+        AIUnicodeStringHolder text{};
+        ASSERT_EQ(strings->Initialize(&text, "abc", 3, kAIUTF8Encoding), kAINoErr);
+        const uint16_t* units = nullptr;
+        EXPECT_EQ(reinterpret_cast<Utf16>(table[c.position])(&text, &units), 3u);
+        ASSERT_NE(units, nullptr);
+        EXPECT_EQ(units[2], 'c');
+        EXPECT_EQ(reinterpret_cast<AIReservedProc>(table[c.stubPosition])(), kAIUnimplementedErr);
+        strings->Destroy(&text);
+        suites.releaseAll();
+        EXPECT_EQ(host.faults(), std::string("unimplemented: ") + c.stub + "\n");
+    }
+}
+
+// Functions the plug-in has no reason to call stay counting stubs: reading a style whose
+// parameters differ between versions, truncating a path, allocating host memory, the 8-bit
+// conversion, making art of a bare type.
+TEST(SuiteCatalogue, CallsThePlugInNeverMakesAreFaults) {
+    struct Case {
+        int year;
+        const char* suite;
+        size_t position;
+        const char* label;
+    };
+    const Case cases[] = {
+        {2017, kAIPathStyleSuite, 0, "AI Path Style Suite v13 [0]"},
+        {2021, kAIPathStyleSuite, 0, "AI Path Style Suite v14 [0]"},
+        {2021, kAIPathSuite, 1, "AI Path Suite v12 [1]"},
+        {2021, kAIMdMemorySuite, 0, "AI MdMemory Suite v3 [0]"},
+        {2020, kAIUnicodeStringSuite, 35, "AI Unicode String Suite v8 [35]"},
+        {2021, kAIUnicodeStringSuite, 37, "AI Unicode String Suite v9 [37]"},
+        {2018, kAIArtSuite, 0, "AI Art Suite v20 [0]"},
+        {2021, kAILayerSuite, 4, "AI Layer Suite v13 [4]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Host host(c.year);
+        testing::SuiteSet suites(host);
+        const auto* table = suites.get<AnyProc>(c.suite);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(reinterpret_cast<AIReservedProc>(table[c.position])(), kAIUnimplementedErr);
+        suites.releaseAll();
+        EXPECT_EQ(host.faults(), std::string("unimplemented: ") + c.label + "\n");
     }
 }
 

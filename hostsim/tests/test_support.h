@@ -47,6 +47,27 @@ private:
     std::vector<SuiteVersion> acquired_;
 };
 
+// A host string made from 8-bit text through a Unicode String Suite (version 8 or 9: Initialize and
+// Destroy sit at the same positions), given back when it goes.
+template <typename StringSuite>
+class HostString {
+public:
+    HostString(const StringSuite* suite, const std::string& text,
+               int32_t encoding = kAIUTF8Encoding)
+        : suite_(suite) {
+        suite_->Initialize(&holder_, text.data(), static_cast<ptrdiff_t>(text.size()), encoding);
+    }
+    ~HostString() { suite_->Destroy(&holder_); }
+    HostString(const HostString&) = delete;
+    HostString& operator=(const HostString&) = delete;
+
+    const AIUnicodeStringHolder* get() const { return &holder_; }
+
+private:
+    const StringSuite* suite_;
+    AIUnicodeStringHolder holder_{};
+};
+
 // A file beside the test program.
 inline std::string besideTests(const std::string& name) {
     char path[MAX_PATH] = {};

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "job_text.h"
+#include "core/job_text.h"
 #include "layer_reading.h"
 
 namespace tarnis {

@@ -41,16 +41,16 @@ std::optional<long long> storedCounter() {
     return value;
 }
 
-constexpr int32_t fourCC(const char (&code)[5]) {
-    return AI_FOURCC(code[0], code[1], code[2], code[3]);
+constexpr uint32_t fourCC(const char (&code)[5]) {
+    return static_cast<uint32_t>(AI_FOURCC(code[0], code[1], code[2], code[3]));
 }
 
 // An action parameter block, disposed of when it goes out of scope.
 class ActionParameters {
 public:
-    ActionParameters() { gSuites.actionManager->NewActionParamValue(&ref_); }
+    ActionParameters() { gSuites.actionManager->AINewActionParamValue(&ref_); }
     ~ActionParameters() {
-        if (ref_ != nullptr) gSuites.actionManager->DeleteActionParamValue(ref_);
+        if (ref_ != nullptr) gSuites.actionManager->AIDeleteActionParamValue(ref_);
     }
     ActionParameters(const ActionParameters&) = delete;
     ActionParameters& operator=(const ActionParameters&) = delete;
@@ -65,11 +65,12 @@ AIErr saveDocumentAs(const char* path) {
     const ActionParameters parameters;
     const HostString name = HostString::fromPlatformText(path);
     const auto& actions = *gSuites.actionManager;
-    actions.SetUnicodeString(parameters.get(), fourCC("name"), name.get());
-    actions.SetString(parameters.get(), fourCC("frmt"), "Adobe Illustrator Any Format Writer");
-    actions.SetBoolean(parameters.get(), fourCC("gprm"), false);
-    actions.SetBoolean(parameters.get(), fourCC("pdf "), true);
-    return actions.PlayActionEvent("adobe_saveDocumentAs", 3, parameters.get());
+    actions.AIActionSetStringUS(parameters.get(), fourCC("name"), name.get());
+    actions.AIActionSetString(parameters.get(), fourCC("frmt"),
+                              "Adobe Illustrator Any Format Writer");
+    actions.AIActionSetBoolean(parameters.get(), fourCC("gprm"), false);
+    actions.AIActionSetBoolean(parameters.get(), fourCC("pdf "), true);
+    return actions.PlayActionEvent("adobe_saveDocumentAs", kDialogOff, parameters.get());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The plug-in's fixed record of export and mark geometry, made once with the plug-in object.
 #pragma once
 
-#include "geometry.h"
+#include "core/geometry.h"
 #include "suites.h"
 
 namespace tarnis {

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "geometry.h"
+#include "core/geometry.h"
 #include "host_calls.h"
 
 namespace tarnis {
@@ -18,8 +19,9 @@ inline constexpr char16_t kQrLayerPrefix[] = u"\u4E8C\u7EF4\u7801:";    // äºŒç»
 
 // The cubic segments of every path on a tool layer, one list per path; the layer is created, empty,
 // when missing, and left editable, not printing and visible. Paths inside groups and compound
-// paths count as paths of their own; text and other art are skipped. An open path gives no segment
-// past its last anchor.
+// paths count as paths of their own, each once; text and other art are skipped. An open path gives
+// no segment past its last anchor; a closed path ends with the cubic from its last anchor back to
+// its first.
 bezier_list_list collectLayerBeziers(const std::u16string& title);
 
 // collectLayerBeziers, flattened.
@@ -29,7 +31,9 @@ line_list_list layerLineLists(const std::u16string& title, double step, double t
 // when the document has no mark layer.
 point_list collectMarkPoints();
 
-// The job number from the first QR layer's title; empty when no layer carries one.
+// The job number from the first QR layer's title, as text of the ANSI code page (the save dialog's
+// and the file calls'); empty when no layer carries one, or when the name has characters that code
+// page cannot hold.
 std::string findJobName();
 
 // Whether a layer title starts with the QR layer's prefix.
@@ -53,7 +57,8 @@ AILayerHandle findOrInsertLayer(const std::u16string& title, AILayerHandle relat
 void setLayerStates(AILayerHandle layer, bool editable, bool printable);
 void setLayerStates(AILayerHandle layer, bool editable, bool printable, bool visible);
 
-// The selected art, freed when it goes out of scope.
+// The selected art, freed when it goes out of scope. The host lists every selected object at every
+// level: a selected group or compound path comes with each object inside it.
 class SelectedArt {
 public:
     SelectedArt();
@@ -63,6 +68,10 @@ public:
 
     const AIArtHandle* begin() const { return handles_ ? *handles_ : nullptr; }
     const AIArtHandle* end() const { return begin() + count_; }
+
+    // The listed objects that no other listed object contains, in list order: each selected object
+    // once, a container standing for its contents.
+    std::vector<AIArtHandle> outermost() const;
 
 private:
     AIArtHandle** handles_ = nullptr;

@@ -24,17 +24,19 @@ struct DrawingLayer {
     }
 };
 
+// Disposing of a container disposes of its contents: only the outermost objects are disposed of,
+// and no handle is used after its container went.
 void deleteAllArtOn(AILayerHandle layer) {
     setLayerStates(layer, true, true);
     gSuites.layer->SelectArtOnLayer(layer);
     const SelectedArt selection;
-    for (AIArtHandle art : selection) gSuites.art->DisposeArt(art);
+    for (AIArtHandle art : selection.outermost()) gSuites.art->DisposeArt(art);
 }
 
 DrawingLayer prepareDrawingLayer(const std::u16string& title) {
     DrawingLayer drawing;
     gSuites.layer->GetCurrentLayer(&drawing.previous);
-    AIDocumentSetup setup{};
+    AIDocumentSetup setup{};  // every byte set: the host writes the whole record
     if (readDocumentSetup(&setup) == kAINoErr) {
         drawing.width = setup.width;
         drawing.height = setup.height;
@@ -51,7 +53,7 @@ DrawingLayer prepareDrawingLayer(const std::u16string& title) {
 
 void drawLine(AIRealPoint from, AIRealPoint to, const AIPathStyle& style) {
     AIArtHandle line = nullptr;
-    if (gSuites.shapeConstruction->NewPointPointLine(from, to, &line) == kAINoErr)
+    if (gSuites.shapeConstruction->NewLinePoint(&from, &to, &line) == kAINoErr)
         gSuites.pathStyle->SetPathStyle(line, &style);
 }
 
@@ -104,9 +106,9 @@ void drawGuideFrame(const JobSettings& s) {
     for (size_t i = 0; i < n; ++i) drawLine(corners[i], corners[(i + 1) % n], frame);
 
     gSuites.layer->SelectArtOnLayer(drawing.layer);
-    int32_t compoundPath = 0;
+    uint32_t compoundPath = 0;
     if (gSuites.commandManager->GetCommandIDFromName("compoundPath", &compoundPath) == kAINoErr)
-        gSuites.menu->InvokeCommand(compoundPath);
+        gSuites.menu->InvokeMenuAction(compoundPath);
     drawing.finish(false);
 }
 

@@ -74,11 +74,13 @@ void drawNumberText(const std::string& number, AIRealPoint anchor) {
     AIArtHandle reference = nullptr;
     gSuites.art->GetFirstArtOfLayer(nullptr, &reference);
     AIArtHandle text = nullptr;
-    if (gSuites.textFrame->NewPointText(0, reference, 0, anchor, &text) != kAINoErr) return;
+    if (gSuites.textFrame->NewPointText(0, reference, kAIHorizontalTextOrientation, anchor, &text) !=
+        kAINoErr)
+        return;
     const TextRange range(text);
     const std::u16string units(number.begin(), number.end());
-    gSuites.textRange()->InsertAfter(range.get(), reinterpret_cast<const uint16_t*>(units.c_str()),
-                                     -1);
+    gSuites.textRange()->InsertAfter_AsUnicode(
+        range.get(), reinterpret_cast<const uint16_t*>(units.c_str()), -1);
 }
 
 }  // namespace

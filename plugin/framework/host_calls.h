@@ -12,62 +12,84 @@
 
 namespace tarnis {
 
-// A host string the plug-in made or received; disposed of when it goes out of scope.
+// Unicode String Suite version 8 (2017-2020) or 9 (2021): fn gets the table of this build's
+// version.
+template <class Fn>
+decltype(auto) withUnicodeStringSuite(Fn&& fn) {
+    if (kHostReleaseYear <= 2020)
+        return fn(*static_cast<const AIUnicodeStringSuite8*>(gSuites.unicodeString));
+    return fn(*static_cast<const AIUnicodeStringSuite9*>(gSuites.unicodeString));
+}
+
+// A host string: the 8-byte holder the host fills, given back with Destroy when the owner goes out
+// of scope or is filled anew. The holder starts empty and is never filled twice without a Destroy
+// in between.
 class HostString {
 public:
     HostString() = default;
-    explicit HostString(AIUnicodeStringRef ref) : ref_(ref) {}
     ~HostString() { reset(); }
-    HostString(HostString&& other) noexcept : ref_(std::exchange(other.ref_, nullptr)) {}
+    HostString(HostString&& other) noexcept
+        : holder_(std::exchange(other.holder_, AIUnicodeStringHolder{})) {}
     HostString& operator=(HostString&& other) noexcept {
         if (this != &other) {
             reset();
-            ref_ = std::exchange(other.ref_, nullptr);
+            holder_ = std::exchange(other.holder_, AIUnicodeStringHolder{});
         }
         return *this;
     }
     HostString(const HostString&) = delete;
     HostString& operator=(const HostString&) = delete;
 
-    // From 8-bit text in the platform encoding. Guarded.
+    // From 8-bit text in the platform encoding (the ANSI code page). Guarded.
     static HostString fromPlatformText(std::string_view text) {
-        AIUnicodeStringRef ref = nullptr;
-        ai::check(gSuites.unicodeString->Initialize(
-            &ref, text.data(), static_cast<int32_t>(text.size()), kAIPlatformEncoding));
-        return HostString(ref);
+        HostString string;
+        ai::check(withUnicodeStringSuite([&](const auto& s) {
+            return s.Initialize(string.toFill(), text.data(),
+                                static_cast<ptrdiff_t>(text.size()), kAIPlatformEncoding);
+        }));
+        return string;
     }
 
     // From UTF-16 units. Guarded.
     static HostString fromUtf16(std::u16string_view units) {
-        AIUnicodeStringRef ref = nullptr;
-        ai::check(gSuites.unicodeString->InitializeUTF16(
-            &ref, reinterpret_cast<const uint16_t*>(units.data()),
-            static_cast<int32_t>(units.size())));
-        return HostString(ref);
+        HostString string;
+        ai::check(withUnicodeStringSuite([&](const auto& s) {
+            return s.InitializeUTF16(string.toFill(),
+                                     reinterpret_cast<const uint16_t*>(units.data()),
+                                     static_cast<ptrdiff_t>(units.size()));
+        }));
+        return string;
     }
 
-    // The UTF-16 units; empty when the host gives none.
+    // The UTF-16 units, copied; empty when the string is.
     std::u16string units() const {
+        if (empty()) return {};
         const uint16_t* data = nullptr;
-        int32_t count = 0;
-        if (ref_ == nullptr || gSuites.unicodeString->GetUTF16(ref_, &data, &count) != kAINoErr ||
-            data == nullptr || count <= 0)
-            return {};
-        return std::u16string(reinterpret_cast<const char16_t*>(data), static_cast<size_t>(count));
+        const size_t count =
+            withUnicodeStringSuite([&](const auto& s) { return s.UTF_16(&holder_, &data); });
+        if (data == nullptr || count == 0) return {};
+        return std::u16string(reinterpret_cast<const char16_t*>(data), count);
     }
 
-    AIUnicodeStringRef get() const { return ref_; }
-    AIUnicodeStringRef* out() {
+    bool empty() const { return holder_.object == nullptr; }
+
+    // The holder's address, for a call that reads the string.
+    const AIUnicodeStringHolder* get() const { return &holder_; }
+
+    // The holder's address, for a call that fills it: an earlier string is given back first.
+    AIUnicodeStringHolder* toFill() {
         reset();
-        return &ref_;
+        return &holder_;
     }
+
     void reset() {
-        if (ref_ != nullptr) gSuites.unicodeString->Dispose(ref_);
-        ref_ = nullptr;
+        if (empty()) return;
+        withUnicodeStringSuite([&](const auto& s) { return s.Destroy(&holder_); });
+        holder_.object = nullptr;
     }
 
 private:
-    AIUnicodeStringRef ref_ = nullptr;
+    AIUnicodeStringHolder holder_{};
 };
 
 // Panel Suite version 3 (2017, 2018) or 4 (2019 on): fn gets the table of this build's version.
@@ -77,11 +99,14 @@ decltype(auto) withPanelSuite(Fn&& fn) {
     return fn(*static_cast<const AIPanelSuite4*>(gSuites.panel));
 }
 
-// The current document's setup record (Document Suite version 16, or 17 and 19).
+// The current document's setup record: Document Suite version 16 (2017-2019), 17 (2020) or 19
+// (2021). The host writes the whole 56-byte record.
 inline AIErr readDocumentSetup(AIDocumentSetup* setup) {
     if (kHostReleaseYear <= 2019)
         return static_cast<const AIDocumentSuite16*>(gSuites.document)->GetDocumentSetup(setup);
-    return static_cast<const AIDocumentSuite17*>(gSuites.document)->GetDocumentSetup(setup);
+    if (kHostReleaseYear == 2020)
+        return static_cast<const AIDocumentSuite17*>(gSuites.document)->GetDocumentSetup(setup);
+    return static_cast<const AIDocumentSuite19*>(gSuites.document)->GetDocumentSetup(setup);
 }
 
 }  // namespace tarnis

@@ -31,11 +31,11 @@ struct HostSuites {
 
     // The plug-in's own.
     const void* blocks = nullptr;
-    const AIUnicodeStringSuite* unicodeString = nullptr;
+    const void* unicodeString = nullptr;  // version 8 or 9: see withUnicodeStringSuite
     const AIActionManagerSuite* actionManager = nullptr;
     const AICommandManagerSuite* commandManager = nullptr;
     const void* array = nullptr;
-    const void* document = nullptr;  // AIDocumentSuite16 or AIDocumentSuite17: see documentSetup
+    const void* document = nullptr;  // version 16, 17 or 19: see readDocumentSetup
     const void* documentView = nullptr;
     const AILayerSuite* layer = nullptr;
     const void* layerList = nullptr;
@@ -45,11 +45,11 @@ struct HostSuites {
     const AIMdMemorySuite* mdMemory = nullptr;
     const AIMenuSuite* menu = nullptr;
     const AIPathSuite* path = nullptr;
-    const AIPathStyleSuite* pathStyle = nullptr;
+    const AIPathStyleSuite* pathStyle = nullptr;  // versions 13 and 14 share SetPathStyle
     const void* realBezier = nullptr;
     const AIShapeConstructionSuite* shapeConstruction = nullptr;
     const AITextFrameSuite* textFrame = nullptr;
-    const AIArtSuite* art = nullptr;
+    const AIArtSuite* art = nullptr;  // versions 19, 20 and 21 share positions 0-73
     const void* artSet = nullptr;
     const void* artStyle = nullptr;
     const void* artStyleParser = nullptr;
@@ -76,6 +76,9 @@ std::vector<SuiteRecord> pluginSuiteTable(int year);
 
 // The module-wide count of live holders that keep the suites acquired.
 uint16_t suiteHolderCount();
+// Whether the suites are acquired: callbacks and window messages that arrive while they are not
+// (after "Unload") must not call the host.
+inline bool suitesHeld() { return suiteHolderCount() > 0; }
 void setSuiteHolderCount(uint16_t count);
 
 // Keeps the suites acquired while it lives. The first holder (count 0) acquires every suite of

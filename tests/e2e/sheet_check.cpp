@@ -15,8 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "geometry.h"
-#include "job_text.h"
+#include "core/geometry.h"
+#include "core/job_text.h"
 
 namespace {
 

@@ -135,6 +135,42 @@ TEST_F(CuttingJob, TheFirstQrLayerNamesTheJobAndAnEmptyNameCountsAsNone) {
     EXPECT_EQ(tarnis::findJobName(), "50000123");
 }
 
+// The name goes to the ANSI save dialog and file calls: it is read in the ANSI code page (936
+// here, as on the users' machines), and a name that code page cannot hold is no name at all.
+TEST_F(CuttingJob, TheJobNameIsTextOfTheAnsiCodePage) {
+    struct Case {
+        std::u16string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {u"50000001", "50000001"},
+        {u"\u4E8C\u53F7", "\xB6\xFE\xBA\xC5"},  // two characters code page 936 holds
+        {u"5000\u0105", ""},                       // a letter it does not hold
+    };
+    for (const Case& c : cases) {
+        document().layers.clear();
+        addLayer(kQrPrefix + c.name);
+        EXPECT_EQ(tarnis::findJobName(), c.expected) << hostsim::utf8FromUtf16(c.name);
+    }
+}
+
+// A path inside a group is listed by the host with its group: it is still cut once.
+TEST_F(CuttingJob, AGroupInsideAGroupIsReadOnceAtEveryLevel) {
+    document().layers.push_back(workedExampleMarks());
+    Art inner;
+    inner.kind = ArtKind::group;
+    inner.children = {square(144, -144, 72)};
+    Art outer;
+    outer.kind = ArtKind::group;
+    outer.children = {inner, openPolyline({{72, -72}, {72, -144}})};
+    addLayer(kCut, {outer});
+    EXPECT_EQ(jobText(),
+              "MD0,0,9144,6096,4;IN;PA;SP1;SP2;"
+              "PU1016,1016;PD1016,2032,2032,2032,2032,1016,1016,1016;"
+              "PU0,0;PD1016,0;"
+              "PU;!PG;");
+}
+
 TEST_F(CuttingJob, ASingleMarkMeasuresEverythingFromItself) {
     document().layers.push_back(markLayer({{72, -72}}));
     addLayer(kCut, {workedExampleSquare()});

@@ -189,6 +189,30 @@ TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
     EXPECT_EQ(host->menuItems().size(), 1u);
 }
 
+// The host may end the plug-in with "Shutdown" alone: the window must not keep a procedure or a
+// property that points at the deleted object.
+TEST_P(Surface, AShutdownWithoutTheApplicationNotificationTakesTheSurfaceDownToo) {
+    const HWND window = panel().window;
+    ASSERT_TRUE(IsWindow(window));
+    const LONG_PTR ownProcedure = GetClassLongPtrA(window, GCLP_WNDPROC);
+
+    DestroyWatch::window = window;
+    DestroyWatch::destroyed = false;
+    DestroyWatch::hadProperty = true;
+    DestroyWatch::procedure = 0;
+    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, DestroyWatch::hook, nullptr,
+                                   GetCurrentThreadId());
+    EXPECT_EQ(host->shutdown(), kAINoErr);
+    UnhookWindowsHookEx(hook);
+
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(DestroyWatch::destroyed);
+    EXPECT_FALSE(DestroyWatch::hadProperty);
+    EXPECT_EQ(DestroyWatch::procedure, ownProcedure);
+    EXPECT_TRUE(host->panels().empty());
+    EXPECT_EQ(host->flyoutMenusAlive(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Years, Surface, ::testing::Values(2018, 2021));
 
 TEST(SurfaceWithoutWindow, APanelWithoutPlatformWindowGetsNoButtons) {
@@ -199,6 +223,54 @@ TEST(SurfaceWithoutWindow, APanelWithoutPlatformWindowGetsNoButtons) {
     EXPECT_EQ(host->chooseMenuItem("Tarnis"), kAINoDocumentErr);
     EXPECT_FALSE(host->clickPanelButton(u"Tarnis", "M"));
     EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr);
+    EXPECT_EQ(host->shutdown(), kAINoErr);
+    EXPECT_EQ(host->faults(), "");
+}
+
+// A start-up that fails once the panel exists deletes the plug-in object: the panel, whose user
+// data and callbacks point at that object, goes with it.
+TEST(SurfaceFailedStartUp, LeavesNoPanelFlyoutOrSuiteBehind) {
+    auto host = loadedHost(2021);
+    host->failPanelCall("SetClosedByUserNotifyProc");
+    EXPECT_EQ(host->startup(), kAIBadParameterErr);
+    EXPECT_EQ(host->globals(), nullptr);
+    EXPECT_TRUE(host->panels().empty());
+    EXPECT_EQ(host->flyoutMenusAlive(), 0);
+    EXPECT_TRUE(host->heldSuites().empty());
+    EXPECT_EQ(host->shutdown(), kAINoErr);
+    EXPECT_EQ(host->faults(), "");
+}
+
+// After "Unload" the suites are given back: whatever the panel receives then (clicks, callbacks)
+// must not call the host, and after "Reload" everything works again.
+TEST(SurfaceUnloaded, WhileUnloadedThePanelCallsNoHostFunction) {
+    auto host = loadedHost(2021);
+    hostsim::Document document;
+    document.layers.push_back(hostsim::makeLayer(u"Layer 1"));
+    host->setDocument(document);
+    ASSERT_EQ(host->startup(), kAINoErr) << host->faults();
+    const auto hasLayer = [&](const std::u16string& title) {
+        for (const auto& layer : host->document().layers)
+            if (layer.title == title) return true;
+        return false;
+    };
+
+    ASSERT_EQ(host->chooseMenuItem("Tarnis"), kAINoErr);
+    ASSERT_TRUE(host->panels().at(0).shown);
+    ASSERT_EQ(host->unload(), kAINoErr);
+    ASSERT_TRUE(host->heldSuites().empty());
+
+    EXPECT_TRUE(host->clickPanelButton(kPanel, "M"));
+    host->chooseFlyoutItem(kPanel, 1);
+    host->changePanelState(kPanel, 2);
+    host->closePanelByUser(kPanel);
+    EXPECT_FALSE(hasLayer(kMarks));
+    EXPECT_TRUE(host->counters().unacquiredCalls.empty());
+
+    ASSERT_EQ(host->reload(), kAINoErr);
+    ASSERT_EQ(host->chooseMenuItem("Tarnis"), kAINoErr);
+    EXPECT_TRUE(host->clickPanelButton(kPanel, "M"));
+    EXPECT_TRUE(hasLayer(kMarks));
     EXPECT_EQ(host->shutdown(), kAINoErr);
     EXPECT_EQ(host->faults(), "");
 }

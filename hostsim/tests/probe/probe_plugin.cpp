@@ -26,8 +26,8 @@ AIErr startup(SPMessageData* message) {
     plugins->SetPluginName(message->self, kProbeName);
     notifiers->AddNotifier(message->self, "Probe Shutdown", kAIApplicationShutdownNotifier,
                            &globals->notifier);
-    return menus->AddMenuItem(message->self, kProbeMenuItem, "Tool Palettes", "Probe", 0,
-                              &globals->menuItem);
+    return menus->AddMenuItemZString(message->self, kProbeMenuItem, "Tool Palettes", "Probe", 0,
+                                     &globals->menuItem);
 }
 
 AIErr shutdown(SPMessageData* message) {
@@ -47,6 +47,7 @@ void copy(char* to, size_t size, const char* text) {
 
 AIErr record(ProbeGlobals& globals, const char* caller, const char* selector, void* message) {
     ++globals.messages;
+    globals.checkWord = static_cast<SPMessageData*>(message)->SPCheck;
     copy(globals.lastCaller, sizeof globals.lastCaller, caller);
     copy(globals.lastSelector, sizeof globals.lastSelector, selector);
     if (std::strcmp(caller, kAINotifierCaller) == 0) {

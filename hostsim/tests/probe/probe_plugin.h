@@ -3,13 +3,16 @@
 #ifndef TARNIS_HOSTSIM_PROBE_PLUGIN_H
 #define TARNIS_HOSTSIM_PROBE_PLUGIN_H
 
+#include <stdint.h>
+
 #include "ai_host.h"
 
 #define kProbeName "ProbeMod"
 #define kProbeMenuItem "Probe Item"
 
 struct ProbeGlobals {
-    int messages;  // since start-up, start-up excluded
+    int messages;       // since start-up, start-up excluded
+    int32_t checkWord;  // of the last message's header
     char lastCaller[32];
     char lastSelector[32];
     char lastNotifierType[64];
