@@ -123,15 +123,28 @@ bool isAcceptedStep(double step) {
     return step >= kMinCurveStep && step <= kMaxCurveStep;
 }
 
-bool identical(const line_list& a, const line_list& b) {
-    return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(line)) == 0);
+// The same double bit for bit, or both NaN: which NaN an operation on NaNs gives depends on the
+// order in which the compiler put its operands, and a NaN is never written anyway.
+bool sameValue(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+bool samePoint(const point& a, const point& b) {
+    return sameValue(a.x, b.x) && sameValue(a.y, b.y);
+}
+
+bool sameLines(const line_list& a, const line_list& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!samePoint(a[i].start, b[i].start) || !samePoint(a[i].end, b[i].end)) return false;
+    }
+    return true;
 }
 
 void checkFlattening(const bezier& curve, double step, double tolerance) {
     const line_list lines = flattenBezier(curve, step, tolerance);
     reference::Counters counters;
-    FUZZ_CHECK(identical(lines, reference::flattenBezier(curve, step, tolerance, counters)));
+    FUZZ_CHECK(sameLines(lines, reference::flattenBezier(curve, step, tolerance, counters)));
     if (!isAcceptedStep(step)) {
         FUZZ_CHECK(lines.empty());
         return;
@@ -146,8 +159,9 @@ void checkFlattening(const bezier& curve, double step, double tolerance) {
         FUZZ_CHECK(lines.size() == 1);
         FUZZ_CHECK(identical(lines[0].start, curve.p0) && identical(lines[0].end, curve.p3));
     } else {
-        FUZZ_CHECK(identical(lines.front().start, bezierPoint(curve, 0)));
-        FUZZ_CHECK(identical(lines.back().end, bezierPoint(curve, 1)));
+        // Evaluated apart from bezierPoint, with the same operations.
+        FUZZ_CHECK(samePoint(lines.front().start, bezierPoint(curve, 0)));
+        FUZZ_CHECK(samePoint(lines.back().end, bezierPoint(curve, 1)));
     }
     // A corrupt curve can never come out as clean lines.
     if (!isFinite(curve)) {
