@@ -96,4 +96,4 @@ if [ -z "$job" ]; then
   echo "no job file was written" >&2
   exit 1
 fi
-echo "job file: $(basename "$job"), $(stat -c %s "$job") bytes"
+echo "job file: $(basename "$job"), $(stat -c %s "$job") bytes, sha256 $(sha256sum "$job" | cut -c1-64)"
