@@ -27,7 +27,7 @@ bool controlPointsOnAnchors(const bezier& curve) {
 
 // x and y side by side, so that the compiler keeps a point in one vector register where it has
 // them. Each lane is rounded exactly as the scalar operation would be, so evaluating a point this
-// way gives the same bits as bezierPoint.
+// way gives the same numbers as bezierPoint (only which NaN comes out of NaN in may differ).
 using xy = double __attribute__((vector_size(2 * sizeof(double))));
 
 xy toXY(const point& p) {
