@@ -25,38 +25,45 @@ bool controlPointsOnAnchors(const bezier& curve) {
            curve.p2.y == curve.p3.y;
 }
 
-// The flattening walk. `prev` is where the current chord starts and `t + step` where it would end;
-// the chord grows while its midpoint stays within tolerance. When it fails, the polyline gets the
-// line from prev up to t (one step short of the failed chord) and the next chord starts at t.
-//
-// Every point is computed exactly as bezierPoint(prev), bezierPoint(t) and bezierPoint(min(t +
-// step, 1)) would be; the last two are the same value one pass apart, so each is evaluated only
-// once.
-void appendFlattened(const bezier& curve, double step, double tolerance, line_list& out) {
-    if (controlPointsOnAnchors(curve)) {
-        out.push_back({curve.p0, curve.p3});
-        return;
+// x and y side by side, so that the compiler keeps a point in one vector register where it has
+// them. Each lane is rounded exactly as the scalar operation would be, so evaluating a point this
+// way gives the same numbers as bezierPoint (only which NaN comes out of NaN in may differ).
+using xy = double __attribute__((vector_size(2 * sizeof(double))));
+
+xy toXY(const point& p) {
+    return xy{p.x, p.y};
+}
+
+point toPoint(xy v) {
+    return {v[0], v[1]};
+}
+
+xy lerp(xy a, xy b, xy t) {
+    return a + (b - a) * t;
+}
+
+// bezierPoint, both coordinates at once.
+class Cubic {
+public:
+    explicit Cubic(const bezier& curve)
+        : p0_(toXY(curve.p0)), p1_(toXY(curve.p1)), p2_(toXY(curve.p2)), p3_(toXY(curve.p3)) {}
+
+    xy at(double t) const {
+        const xy tt = {t, t};
+        const xy q0 = lerp(p0_, p1_, tt);
+        const xy q1 = lerp(p1_, p2_, tt);
+        const xy q2 = lerp(p2_, p3_, tt);
+        const xy r0 = lerp(q0, q1, tt);
+        const xy r1 = lerp(q1, q2, tt);
+        return lerp(r0, r1, tt);
     }
-    double prev = 0;
-    double t = 0;
-    point chordStart = bezierPoint(curve, prev);
-    point pointAtT = chordStart;
-    while (t < 1) {
-        const double next = t + step;
-        const point mid = bezierPoint(curve, (prev + t + step) / 2);
-        const point chordEnd = bezierPoint(curve, std::min(next, 1.0));
-        // NaN (a corrupt curve) fails the test just like infinity (coinciding chord ends).
-        const bool chordFits = tolerance > chordDeviation(mid, chordStart, chordEnd);
-        if (!chordFits) {
-            out.push_back({chordStart, next < 1 ? pointAtT : chordEnd});
-            prev = t;
-            chordStart = pointAtT;
-        } else if (next >= 1) {
-            out.push_back({chordStart, chordEnd});
-        }
-        pointAtT = chordEnd;
-        t = next;
-    }
+
+private:
+    xy p0_, p1_, p2_, p3_;
+};
+
+line toLine(xy start, xy end) {
+    return {toPoint(start), toPoint(end)};
 }
 
 // A strict weak order on doubles even with NaN: numbers as usual, NaN after all of them.
@@ -110,22 +117,87 @@ double chordDeviation(const point& m, const point& a, const point& b) {
     return std::abs(twiceArea) / chordLength;
 }
 
-line_list flattenBezier(const bezier& curve, double step, double tolerance) {
-    line_list lines;
-    if (isAcceptedStep(step)) appendFlattened(curve, step, tolerance, lines);
+CurveFlattener::CurveFlattener(double step, double tolerance) : step_(step), tolerance_(tolerance) {
+    if (!isAcceptedStep(step)) return;
+    // The accepted steps need at most 101 of the kMaxSteps; the bound only keeps the arrays safe.
+    double t = 0;
+    while (t < 1 && steps_ < kMaxSteps) {
+        t = t + step;
+        ++steps_;
+        grid_[steps_] = t;
+        clampedGrid_[steps_] = std::min(t, 1.0);
+    }
+}
+
+// The walk: `prev` is the grid index where the current chord starts, and the step from k to k + 1
+// tests the chord from prev to k + 1 by its midpoint (grid_[prev] + grid_[k] + step) / 2. While the
+// chord fits it grows; when it fails, the line from prev up to k (one step short of the failed
+// chord) is emitted and the next chord starts at k. The last step always ends the curve at t = 1,
+// whether its chord fits or not, so it needs no test.
+int CurveFlattener::flatten(const bezier& curve, line* out, std::size_t& evaluations) const {
+    if (steps_ == 0) return 0;
+    if (controlPointsOnAnchors(curve)) {
+        out[0] = {curve.p0, curve.p3};
+        return 1;
+    }
+    const Cubic cubic(curve);
+    // The grid points before the last, and the last, t = 1, where every curve ends.
+    xy points[kMaxSteps];
+    for (int k = 0; k < steps_; ++k) points[k] = cubic.at(clampedGrid_[k]);
+    const xy end = cubic.at(clampedGrid_[steps_]);
+    std::size_t offGrid = 0;
+
+    int lines = 0;
+    int prev = 0;
+    xy chordStart = points[0];
+    for (int k = 0; k + 1 < steps_; ++k) {
+        const double midT = (grid_[prev] + grid_[k] + step_) / 2;
+        // Halfway between two grid points when prev + k + 1 is odd; otherwise the grid point in the
+        // middle, unless rounding put midT a bit beside it.
+        const int middle = prev + k + 1;
+        xy mid;
+        if (middle % 2 == 0 && clampedGrid_[middle / 2] == midT) {
+            mid = points[middle / 2];
+        } else {
+            mid = cubic.at(midT);
+            ++offGrid;
+        }
+        // NaN (a corrupt curve) fails the test just like infinity (coinciding chord ends).
+        const bool chordFits = tolerance_ > chordDeviation(toPoint(mid), toPoint(chordStart),
+                                                           toPoint(points[k + 1]));
+        if (!chordFits) {
+            out[lines++] = toLine(chordStart, points[k]);
+            chordStart = points[k];
+            prev = k;
+        }
+    }
+    out[lines++] = toLine(chordStart, end);
+    evaluations += static_cast<std::size_t>(steps_ + 1) + offGrid;
     return lines;
 }
 
+line_list flattenBezier(const bezier& curve, double step, double tolerance) {
+    const CurveFlattener flattener(step, tolerance);
+    line lines[CurveFlattener::kMaxLines];
+    std::size_t evaluations = 0;
+    const int count = flattener.flatten(curve, lines, evaluations);
+    return line_list(lines, lines + count);
+}
+
 line_list_list flattenBezierLists(const bezier_list_list& curves, double step, double tolerance) {
+    const CurveFlattener flattener(step, tolerance);
     line_list_list result;
     result.reserve(curves.size());
     // The lines of one polyline are gathered in a scratch list that keeps its capacity, so each
     // polyline costs one allocation of exactly its size.
     line_list scratch;
+    line lines[CurveFlattener::kMaxLines];
+    std::size_t evaluations = 0;
     for (const bezier_list& path : curves) {
         scratch.clear();
-        if (isAcceptedStep(step)) {
-            for (const bezier& curve : path) appendFlattened(curve, step, tolerance, scratch);
+        for (const bezier& curve : path) {
+            const int count = flattener.flatten(curve, lines, evaluations);
+            scratch.insert(scratch.end(), lines, lines + count);
         }
         result.emplace_back(scratch.begin(), scratch.end());
     }

@@ -7,6 +7,7 @@
 // contraction so that they round identically.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace tarnis {
@@ -57,6 +58,40 @@ inline constexpr double kMaxCurveStep = 0.1;
 // their anchors gives the single line p0 -> p3. Otherwise the last line always ends at
 // bezierPoint(curve, 1), and consecutive lines share their end and start points.
 line_list flattenBezier(const bezier& curve, double step, double tolerance);
+
+// The walk of flattenBezier, made for many curves: it gives the same lines, bit for bit, with each
+// curve point it needs evaluated once.
+//
+// The walk steps its parameter through t_0 = 0, t_k+1 = t_k + step (accumulated in double, so the
+// values are the same for every curve); the chord ends are always points of that grid, taken at
+// min(t_k, 1). So the grid is made once per step, each curve is evaluated once at every grid point,
+// and the walk reuses those points for the chord ends, for the lines' ends and for the chord
+// midpoints that fall exactly on the grid. Only the other midpoints are evaluated on their own.
+class CurveFlattener {
+public:
+    // More than any accepted step needs: 1 / kMinCurveStep steps and one for rounding.
+    static constexpr int kMaxSteps = 128;
+    // The most lines one curve gives: one per step.
+    static constexpr int kMaxLines = kMaxSteps;
+
+    CurveFlattener(double step, double tolerance);
+
+    // Whether the step is accepted; when it is not, every curve gives no lines.
+    bool acceptsStep() const { return steps_ > 0; }
+
+    // Writes the lines of flattenBezier(curve, step, tolerance) to out, which holds kMaxLines, and
+    // answers how many there are. Adds the curve points it evaluated to `evaluations`.
+    int flatten(const bezier& curve, line* out, std::size_t& evaluations) const;
+
+private:
+    double step_;
+    double tolerance_;
+    int steps_ = 0;
+    // t_k as the walk accumulates it, and min(t_k, 1), the point the curve is evaluated at; k from
+    // 0 to steps_.
+    double grid_[kMaxSteps + 1] = {};
+    double clampedGrid_[kMaxSteps + 1] = {};
+};
 
 // One polyline per bezier_list, holding the lines of each of its beziers in order. Empty bezier
 // lists give empty polylines, which are kept so that the result lines up with the input.

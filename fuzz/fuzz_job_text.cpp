@@ -1,4 +1,5 @@
-// libFuzzer target: random sheets through flattening, mark sorting and the job text.
+// libFuzzer target: random sheets through flattening, mark sorting and the job text, the one-pass
+// writer checked byte for byte against the plain algorithm and the line-list composition.
 //
 // Input layout (reads past the end give zero bytes):
 //   byte        mark count (mod 6), bit 7: the job has a name
@@ -22,6 +23,7 @@
 
 #include "geometry.h"
 #include "job_text.h"
+#include "job_text_reference.h"
 
 namespace {
 
@@ -121,8 +123,28 @@ bool isAcceptedStep(double step) {
     return step >= kMinCurveStep && step <= kMaxCurveStep;
 }
 
+// The same double bit for bit, or both NaN: which NaN an operation on NaNs gives depends on the
+// order in which the compiler put its operands, and a NaN is never written anyway.
+bool sameValue(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+bool samePoint(const point& a, const point& b) {
+    return sameValue(a.x, b.x) && sameValue(a.y, b.y);
+}
+
+bool sameLines(const line_list& a, const line_list& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!samePoint(a[i].start, b[i].start) || !samePoint(a[i].end, b[i].end)) return false;
+    }
+    return true;
+}
+
 void checkFlattening(const bezier& curve, double step, double tolerance) {
     const line_list lines = flattenBezier(curve, step, tolerance);
+    reference::Counters counters;
+    FUZZ_CHECK(sameLines(lines, reference::flattenBezier(curve, step, tolerance, counters)));
     if (!isAcceptedStep(step)) {
         FUZZ_CHECK(lines.empty());
         return;
@@ -137,8 +159,9 @@ void checkFlattening(const bezier& curve, double step, double tolerance) {
         FUZZ_CHECK(lines.size() == 1);
         FUZZ_CHECK(identical(lines[0].start, curve.p0) && identical(lines[0].end, curve.p3));
     } else {
-        FUZZ_CHECK(identical(lines.front().start, bezierPoint(curve, 0)));
-        FUZZ_CHECK(identical(lines.back().end, bezierPoint(curve, 1)));
+        // Evaluated apart from bezierPoint, with the same operations.
+        FUZZ_CHECK(samePoint(lines.front().start, bezierPoint(curve, 0)));
+        FUZZ_CHECK(samePoint(lines.back().end, bezierPoint(curve, 1)));
     }
     // A corrupt curve can never come out as clean lines.
     if (!isFinite(curve)) {
@@ -293,7 +316,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const line_list_list creaseFlipped = flipLineLists(crease);
     const line_list_list cutFlipped = flipLineLists(cut);
-    checkJobText(composeJobText(jobName, sorted, creaseFlipped, cutFlipped), jobName, sorted,
-                 creaseFlipped, cutFlipped);
+    const std::optional<std::string> text =
+        composeJobText(jobName, sorted, creaseFlipped, cutFlipped);
+    checkJobText(text, jobName, sorted, creaseFlipped, cutFlipped);
+
+    // The same bytes, or the same refusal, three ways.
+    reference::Counters counters;
+    const std::optional<std::string> plain =
+        reference::jobText(jobName, sorted, creasePaths, cutPaths, step, tolerance, counters);
+    const std::optional<JobText> onePass =
+        composeJobTextFromPaths(jobName, sorted, creasePaths, cutPaths, step, tolerance);
+    FUZZ_CHECK(text == plain);
+    FUZZ_CHECK(onePass.has_value() == text.has_value());
+    if (onePass) FUZZ_CHECK(onePass->str() == *text);
     return 0;
 }

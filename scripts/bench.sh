@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The job-text benchmark: an optimised native build without the sanitizers, then Google Benchmark.
+# The job-text benchmark: an optimised native build without the sanitizers, then Google Benchmark
+# of the plain algorithm and the one-pass writer on the dense sheet, followed by the figures they
+# are judged by (ratio, curve evaluations per bezier, peak heap; the million-segment sheet).
 #   scripts/bench.sh [benchmark options...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

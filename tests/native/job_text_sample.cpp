@@ -2,6 +2,8 @@
 // build of the core can be compared byte for byte. Exits 1, printing nothing, if the job is
 // refused.
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "geometry.h"
 #include "job_text.h"
@@ -91,11 +93,10 @@ point_list markCentres() {
 int main() {
     const double step = 0.025;
     const double tolerance = mmToPoints(0.025);
-    const std::optional<std::string> text =
-        composeJobText("50000123", sortMarkPoints(markCentres()),
-                       flipLineLists(flattenBezierLists(creasePaths(), step, tolerance)),
-                       flipLineLists(flattenBezierLists(cutPaths(), step, tolerance)));
+    const std::optional<JobText> text = composeJobTextFromPaths(
+        "50000123", sortMarkPoints(markCentres()), creasePaths(), cutPaths(), step, tolerance);
     if (!text) return 1;
-    std::fwrite(text->data(), 1, text->size(), stdout);
+    for (const std::string_view piece : text->pieces())
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
     return 0;
 }

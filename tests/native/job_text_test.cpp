@@ -24,14 +24,15 @@ using test::kCurveStep;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The export's whole pure path: paths as the host returns them, flattened, mirrored, composed.
+// The export's whole pure path: paths as the host returns them, flattened, mirrored and written in
+// one pass.
 std::optional<std::string> jobText(const std::string& jobName, const point_list& marks,
                                    const bezier_list_list& creasePaths,
                                    const bezier_list_list& cutPaths) {
-    const double tolerance = curveTolerance();
-    return composeJobText(jobName, sortMarkPoints(marks),
-                          flipLineLists(flattenBezierLists(creasePaths, kCurveStep, tolerance)),
-                          flipLineLists(flattenBezierLists(cutPaths, kCurveStep, tolerance)));
+    const std::optional<JobText> text = composeJobTextFromPaths(
+        jobName, sortMarkPoints(marks), creasePaths, cutPaths, kCurveStep, curveTolerance());
+    if (!text) return std::nullopt;
+    return text->str();
 }
 
 // Marks at the origin: the lines' coordinates are then measured from (0, 0) unchanged.
