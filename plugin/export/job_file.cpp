@@ -19,14 +19,13 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-std::optional<std::string> buildJobText(const JobSettings& settings) {
+std::optional<JobText> buildJobText(const JobSettings& settings) {
     const std::string jobName = findJobName();
-    const point_list marks = collectMarkPoints();
-    const line_list_list crease = flipLineLists(
-        layerLineLists(kCreaseLayerTitle, settings.sheet.curveStep, settings.sheet.curveTolerance));
-    const line_list_list cut =
-        flipLineLists(layerLineLists(kCutLayerTitle, settings.sheet.curveStep, settings.sheet.curveTolerance));
-    return composeJobText(jobName, marks, crease, cut);
+    JobTextWriter writer(jobName, collectMarkPoints(), settings.sheet.curveStep,
+                         settings.sheet.curveTolerance);
+    forEachLayerPath(kCreaseLayerTitle, [&](const bezier_list& path) { writer.addCreasePath(path); });
+    forEachLayerPath(kCutLayerTitle, [&](const bezier_list& path) { writer.addCutPath(path); });
+    return writer.finish();
 }
 
 bool writeJobFile(const std::string& path, const JobSettings& settings) {
@@ -36,9 +35,12 @@ bool writeJobFile(const std::string& path, const JobSettings& settings) {
     File file(std::fopen(partial.c_str(), "wb"));
     if (!file) return false;
 
-    const std::optional<std::string> text = buildJobText(settings);
-    const bool written =
-        text && std::fwrite(text->data(), 1, text->size(), file.get()) == text->size();
+    const std::optional<JobText> text = buildJobText(settings);
+    bool written = text.has_value();
+    if (text) {
+        for (const std::string_view piece : text->pieces())
+            written = written && std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
+    }
     const bool closed = std::fclose(file.release()) == 0;
     if (written && closed &&
         MoveFileExA(partial.c_str(), path.c_str(),

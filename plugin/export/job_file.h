@@ -4,13 +4,14 @@
 #include <optional>
 #include <string>
 
+#include "core/job_text.h"
 #include "job_settings.h"
 
 namespace tarnis {
 
-// The job text of the current document, or nothing when the document has no registration marks or
+// The job text of the current document, written path by path as the tool layers are read, or nothing when the document has no registration marks or
 // a coordinate cannot be written (not finite, or outside the plotter's 32-bit range).
-std::optional<std::string> buildJobText(const JobSettings& settings);
+std::optional<JobText> buildJobText(const JobSettings& settings);
 
 // Writes the job text to `path`. The file appears whole or not at all: the text goes to a file
 // beside it, which then replaces `path`. Without a job text nothing is written and an existing

@@ -151,17 +151,17 @@ std::vector<AIArtHandle> children(AIArtHandle container) {
     return result;
 }
 
-// Appends the paths of `art` to `out`: a path itself, or every path inside a group or compound
+// Hands the paths of `art` to `consume`: a path itself, or every path inside a group or compound
 // path, depth first in paint order. An explicit work list instead of recursion: however deeply
 // groups nest, the host's stack is not at risk.
-void appendPaths(AIArtHandle art, bezier_list_list& out) {
+void forEachPathIn(AIArtHandle art, const PathConsumer& consume) {
     std::vector<AIArtHandle> pending{art};
     while (!pending.empty()) {
         const AIArtHandle next = pending.back();
         pending.pop_back();
         const int16_t type = artType(next);
         if (type == kAIPathArt) {
-            out.push_back(pathBeziers(next));
+            consume(pathBeziers(next));
         } else if (type == kAIGroupArt || type == kAICompoundPathArt) {
             const std::vector<AIArtHandle> inside = children(next);
             pending.insert(pending.end(), inside.rbegin(), inside.rend());
@@ -171,7 +171,7 @@ void appendPaths(AIArtHandle art, bezier_list_list& out) {
 
 }  // namespace
 
-bezier_list_list collectLayerBeziers(const std::u16string& title) {
+void forEachLayerPath(const std::u16string& title, const PathConsumer& consume) {
     const AILayerHandle previous = currentLayer();
     gSuites.matchingArt->DeselectAll();
     const AILayerHandle layer = findOrInsertLayer(title, previous);
@@ -179,13 +179,17 @@ bezier_list_list collectLayerBeziers(const std::u16string& title) {
     gSuites.layer->SetCurrentLayer(layer);
     gSuites.layer->SelectArtOnLayer(layer);
 
-    bezier_list_list result;
     {
         const SelectedArt selection;
-        for (AIArtHandle art : selection.outermost()) appendPaths(art, result);
+        for (AIArtHandle art : selection.outermost()) forEachPathIn(art, consume);
     }
     finishLayerRead(layer, previous);
-    return result;
+}
+
+bezier_list_list collectLayerBeziers(const std::u16string& title) {
+    bezier_list_list paths;
+    forEachLayerPath(title, [&](const bezier_list& path) { paths.push_back(path); });
+    return paths;
 }
 
 line_list_list layerLineLists(const std::u16string& title, double step, double tolerance) {

@@ -1,6 +1,7 @@
 // Reading the document's tool layers, registration marks and job name through the host.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ inline const std::u16string kQrLayerPrefix{layer_title::qrPrefix16};   // 二维
 // no segment past its last anchor; a closed path ends with the cubic from its last anchor back to
 // its first.
 bezier_list_list collectLayerBeziers(const std::u16string& title);
+
+// As collectLayerBeziers, handing each path to `consume` as soon as it is read instead of keeping
+// them all: the job text is written path by path.
+using PathConsumer = std::function<void(const bezier_list&)>;
+void forEachLayerPath(const std::u16string& title, const PathConsumer& consume);
 
 // collectLayerBeziers, flattened.
 line_list_list layerLineLists(const std::u16string& title, double step, double tolerance);

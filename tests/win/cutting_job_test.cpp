@@ -35,7 +35,7 @@ class CuttingJob : public HostedExport {
 protected:
     std::string jobText() {
         const auto text = tarnis::buildJobText(*settings);
-        return text ? *text : "<no job>";
+        return text ? text->str() : "<no job>";
     }
     void addLayer(const std::u16string& title, std::vector<Art> art = {}) {
         document().layers.push_back(makeLayer(title, std::move(art)));
