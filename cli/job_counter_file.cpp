@@ -69,8 +69,13 @@ std::string defaultCounterFile() {
 std::string issueJobNumber(const std::string& counterFile) {
     requireOutputFolder(counterFile);
     const FileLock lock(counterFile + ".lock");
-    const std::string text = readFile(counterFile, true);
-    const std::string stored = counterValueIn(text);
+    // Only a counter file that does not exist starts the count; one without a value does not.
+    struct stat info {};
+    const bool exists = ::stat(counterFile.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        throw UserError("cannot read " + counterFile + ": " + std::strerror(errno));
+    const std::string text = exists ? readFile(counterFile, false) : std::string();
+    const std::string stored = exists ? counterValueIn(text) : std::to_string(kFirstJobCounter);
     const std::optional<long long> counter = parseJobCounter(stored);
     if (!counter)
         throw UserError("the job counter in " + counterFile + " reads \"" + stored +

@@ -101,7 +101,7 @@ std::string_view lineBreakOf(std::string_view text, const std::vector<Line>& lin
 }  // namespace
 
 std::optional<long long> parseJobCounter(std::string_view value) {
-    if (value.empty()) return kFirstJobCounter;
+    if (value.empty()) return std::nullopt;
     long long counter = 0;
     for (const char c : value) {
         // Past kLastJobCounter the value is already refused; stopping there keeps it from

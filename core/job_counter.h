@@ -14,15 +14,15 @@ namespace tarnis {
 inline constexpr std::string_view kJobCounterSection = "TARNISAIOP";
 inline constexpr std::string_view kJobCounterKey = "QRCODE";
 
-// The stored value when the file, the section or the key is missing: the first number issued is
-// one more.
+// The stored value of a machine without a counter file: the first number issued is one more.
 inline constexpr long long kFirstJobCounter = 50000000;
 // The largest stored value whose successor still fits the 9 digits of a job number.
 inline constexpr long long kLastJobCounter = 999999998;
 
-// The counter that a stored value means: kFirstJobCounter for an empty value, the number for a
-// plain decimal, nothing for anything else (a sign, a space inside, letters, or more digits than
-// any job number has).
+// The counter that a stored value means: the number for a plain decimal, nothing for anything else
+// (empty, a sign, a space inside, letters, or more digits than any job number has). Only a counter
+// file that does not exist starts the count at kFirstJobCounter: a file whose value is missing or
+// empty was cut short or written by someone else, and its count is unknown.
 std::optional<long long> parseJobCounter(std::string_view value);
 
 // The job number that follows a stored counter, in decimal; nothing when there is none to issue

@@ -11,7 +11,7 @@ TEST(JobCounter, NextNumberFromTheStoredValue) {
         const char* stored;
         std::optional<std::string> issued;
     } cases[] = {
-        {"", "50000001"},  // no file, section or key
+        {"", std::nullopt},  // an empty value: a count cut short, not a fresh machine
         {"50000000", "50000001"},
         {"50000123", "50000124"},
         {"0", "1"},
