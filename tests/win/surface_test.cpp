@@ -165,6 +165,19 @@ struct DestroyWatch {
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
+
+    // Runs `action` and records what the window looked like at its WM_DESTROY.
+    template <class Action>
+    static void around(HWND watched, Action action) {
+        window = watched;
+        destroyed = false;
+        hadProperty = true;
+        procedure = 0;
+        HHOOK installed =
+            SetWindowsHookExA(WH_CALLWNDPROC, hook, nullptr, GetCurrentThreadId());
+        action();
+        UnhookWindowsHookEx(installed);
+    }
 };
 
 TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
@@ -173,11 +186,9 @@ TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
     const LONG_PTR ownProcedure = GetClassLongPtrA(window, GCLP_WNDPROC);
     EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), ownProcedure);
 
-    DestroyWatch::window = window;
-    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, DestroyWatch::hook, nullptr,
-                                   GetCurrentThreadId());
-    EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr);
-    UnhookWindowsHookEx(hook);
+    DestroyWatch::around(window, [&] {
+        EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr);
+    });
 
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(DestroyWatch::destroyed);
@@ -196,14 +207,7 @@ TEST_P(Surface, AShutdownWithoutTheApplicationNotificationTakesTheSurfaceDownToo
     ASSERT_TRUE(IsWindow(window));
     const LONG_PTR ownProcedure = GetClassLongPtrA(window, GCLP_WNDPROC);
 
-    DestroyWatch::window = window;
-    DestroyWatch::destroyed = false;
-    DestroyWatch::hadProperty = true;
-    DestroyWatch::procedure = 0;
-    HHOOK hook = SetWindowsHookExA(WH_CALLWNDPROC, DestroyWatch::hook, nullptr,
-                                   GetCurrentThreadId());
-    EXPECT_EQ(host->shutdown(), kAINoErr);
-    UnhookWindowsHookEx(hook);
+    DestroyWatch::around(window, [&] { EXPECT_EQ(host->shutdown(), kAINoErr); });
 
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(DestroyWatch::destroyed);
