@@ -36,13 +36,21 @@ bool replaceWithCopy(const QString& source, const QString& destination) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
 
-    // An earlier deployment left a read-only file, which could not be replaced.
+    // An earlier deployment left a read-only file, which could not be replaced. When the
+    // replacement fails, the installed plug-in gets its own permissions back.
+    const QFileDevice::Permissions installed = QFile::permissions(destination);
     QFile::setPermissions(destination, QFileDevice::ReadOther | QFileDevice::WriteOther);
 
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(in.readAll());
-    if (!out.commit()) return false;
+    bool replaced = out.open(QIODevice::WriteOnly);
+    if (replaced) {
+        out.write(in.readAll());
+        replaced = out.commit();
+    }
+    if (!replaced) {
+        if (installed) QFile::setPermissions(destination, installed);
+        return false;
+    }
 
     // Like a plain file copy, the plug-in takes over the build's read-only permissions.
     QFile::setPermissions(destination, in.permissions());

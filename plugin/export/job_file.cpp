@@ -2,20 +2,86 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <memory>
+#include <algorithm>
 
 #include "core/job_text.h"
+#include "kernel_handle.h"
 #include "layer_reading.h"
 
 namespace tarnis {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// Long enough to find a free name among the files of a busy folder.
+constexpr size_t kTemporaryNameLength = 8;
+constexpr int kTemporaryNameTries = 100;
+constexpr size_t kLongestPath = MAX_PATH - 1;
+
+// Where the file name begins in an ANSI path: after the last separator, stepping over whole
+// characters of the code page (the second byte of a double-byte character may look like '\\').
+size_t fileNameBegin(const std::string& path) {
+    size_t begin = 0;
+    for (const char* c = path.c_str(); *c != '\0'; c = CharNextA(c))
+        if (*c == '\\' || *c == '/' || *c == ':') begin = static_cast<size_t>(c - path.c_str()) + 1;
+    return begin;
+}
+
+// A file of a short name beside the one it will become, removed again unless it became it.
+class TemporaryFile {
+public:
+    // Made in the folder of `finalPath` under a name no longer than the room the final name
+    // leaves (so a legal final name never makes it fail), "~" and hexadecimal digits: no job
+    // extension, so that nothing takes it for a job.
+    explicit TemporaryFile(const std::string& finalPath) {
+        const std::string folder = finalPath.substr(0, fileNameBegin(finalPath));
+        if (folder.size() >= kLongestPath) return;
+        const size_t digits = std::min(kTemporaryNameLength, kLongestPath - folder.size()) - 1;
+        unsigned seed = GetTickCount() ^ (GetCurrentProcessId() << 12);
+        for (int i = 0; i < kTemporaryNameTries && !file_; ++i, ++seed) {
+            path_ = folder + '~';
+            for (size_t d = 0; d < digits; ++d) path_ += "0123456789ABCDEF"[(seed >> (4 * d)) & 15];
+            file_ = KernelHandle(CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!file_ && GetLastError() != ERROR_FILE_EXISTS) break;
+        }
+        if (!file_) path_.clear();
+    }
+    ~TemporaryFile() {
+        file_.reset();
+        if (!path_.empty()) DeleteFileA(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    explicit operator bool() const { return static_cast<bool>(file_); }
+
+    // Writes the text and sees it on disk, so that no power cut can leave the final name holding
+    // a short or empty file once it has been moved there.
+    bool write(const JobText& text) {
+        for (const std::string_view piece : text.pieces()) {
+            DWORD written = 0;
+            if (!WriteFile(file_.get(), piece.data(), static_cast<DWORD>(piece.size()), &written,
+                           nullptr) ||
+                written != piece.size())
+                return false;
+        }
+        return FlushFileBuffers(file_.get()) && file_.reset();
+    }
+
+    // Moves the written file to the final name, replacing what was there.
+    bool becomeFile(const std::string& finalPath) {
+        if (file_ || path_.empty() ||
+            !MoveFileExA(path_.c_str(), finalPath.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return false;
+        path_.clear();
+        return true;
+    }
+
+private:
+    std::string path_;
+    KernelHandle file_;
 };
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
@@ -28,26 +94,18 @@ std::optional<JobText> buildJobText(const JobSettings& settings) {
     return writer.finish();
 }
 
-bool writeJobFile(const std::string& path, const JobSettings& settings) {
-    // The file beside the final one is opened first: a folder that cannot be written ends the
-    // command before the document is touched.
-    const std::string partial = path + ".partial";
-    File file(std::fopen(partial.c_str(), "wb"));
+bool writeWholeFile(const std::string& path,
+                    const std::function<std::optional<JobText>()>& makeText) {
+    // The file beside the final one is made first: a folder that cannot be written ends the
+    // command before the text is made.
+    TemporaryFile file(path);
     if (!file) return false;
+    const std::optional<JobText> text = makeText();
+    return text && file.write(*text) && file.becomeFile(path);
+}
 
-    const std::optional<JobText> text = buildJobText(settings);
-    bool written = text.has_value();
-    if (text) {
-        for (const std::string_view piece : text->pieces())
-            written = written && std::fwrite(piece.data(), 1, piece.size(), file.get()) == piece.size();
-    }
-    const bool closed = std::fclose(file.release()) == 0;
-    if (written && closed &&
-        MoveFileExA(partial.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    std::remove(partial.c_str());
-    return false;
+bool writeJobFile(const std::string& path, const JobSettings& settings) {
+    return writeWholeFile(path, [&settings] { return buildJobText(settings); });
 }
 
 }  // namespace tarnis

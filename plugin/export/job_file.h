@@ -1,6 +1,7 @@
 // The cutting job: its text from the document, and the file that holds it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,9 +14,15 @@ namespace tarnis {
 // a coordinate cannot be written (not finite, or outside the plotter's 32-bit range).
 std::optional<JobText> buildJobText(const JobSettings& settings);
 
-// Writes the job text to `path`. The file appears whole or not at all: the text goes to a file
-// beside it, which then replaces `path`. Without a job text nothing is written and an existing
-// file at `path` is left as it was. Answers whether the file was written.
+// Writes the job text to `path`. The file appears whole or not at all: the text goes to a file of
+// a short name beside it, which is on disk before it replaces `path`. Without a job text nothing
+// is written and an existing file at `path` is left as it was. Answers whether the file was
+// written.
 bool writeJobFile(const std::string& path, const JobSettings& settings);
+
+// Writes the text that `makeText` makes to `path` in that way. Nothing is left beside `path` on
+// any path that fails, `makeText` throwing included (the exception goes on to the caller).
+bool writeWholeFile(const std::string& path,
+                    const std::function<std::optional<JobText>()>& makeText);
 
 }  // namespace tarnis
