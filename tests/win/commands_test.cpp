@@ -313,12 +313,13 @@ TEST_F(Commands, AMissingFolderMakesNoCopy) {
     EXPECT_FALSE(tarnis_test::fileExists(kCommonFolder));
 }
 
-TEST_F(Commands, AFailedSaveKeepsThePreviousCopy) {
+TEST_F(Commands, AFailedSaveLeavesNoOlderCopyUnderThePrintName) {
+    // The previous copy is another document's, with another job's QR code.
     tarnis_test::writeFile(kCopy, "previous copy");
     // A folder in the way of the saved name makes the host's save fail.
     CreateDirectoryA(kCopyAsSaved.c_str(), nullptr);
     EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
-    EXPECT_EQ(tarnis_test::readFile(kCopy), "previous copy");
+    EXPECT_FALSE(tarnis_test::fileExists(kCopy));
 }
 
 // --- "S" -------------------------------------------------------------------------------------
