@@ -198,6 +198,7 @@ TEST_F(JobCounter, TwoProcessesPressingAtOnceNeverIssueTheSameNumber) {
     ASSERT_EQ(second.finish(), 0);
 
     std::set<long long> issued;
+    std::vector<long long> twice;
     std::vector<long long> perProcess[2];
     for (int p = 0; p < 2; ++p) {
         const std::vector<std::string> pressed = lines(readFile(outputs[p]));
@@ -205,10 +206,12 @@ TEST_F(JobCounter, TwoProcessesPressingAtOnceNeverIssueTheSameNumber) {
         for (const std::string& number : pressed) {
             if (number == "-") continue;
             const long long value = std::stoll(number);
-            EXPECT_TRUE(issued.insert(value).second) << number << " issued twice";
+            if (!issued.insert(value).second) twice.push_back(value);
             perProcess[p].push_back(value);
         }
     }
+    if (twice.size() > 10) twice.resize(10);
+    EXPECT_TRUE(twice.empty()) << "issued twice, among others: " << ::testing::PrintToString(twice);
     // Both processes got numbers, each press one, and they took turns rather than one after
     // the other.
     EXPECT_EQ(issued.size(), 2u * kPresses);

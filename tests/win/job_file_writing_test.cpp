@@ -44,6 +44,12 @@ protected:
             hostsim::makeLayer(tarnis_test::kCut, {tarnis_test::square(144, -144, 72)}));
     }
     std::string jobText() { return tarnis::buildJobText(*settings).value_or("<no job>"); }
+    void emptyFolder() {
+        for (const std::string& name : filesIn(folder.path())) {
+            DeleteFileA(folder.file(name).c_str());
+            RemoveDirectoryA(folder.file(name).c_str());
+        }
+    }
     TempFolder folder;
 };
 
@@ -58,8 +64,9 @@ TEST_F(JobFileWriting, EveryLegalNameIsWrittenUpToTheLongestPath) {
         SCOPED_TRACE("a path of " + std::to_string(path.size()) + " characters");
         ASSERT_TRUE(tarnis::writeJobFile(path, *settings));
         EXPECT_EQ(readFile(path), jobText());
-        EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{path.substr(folder.path().size() + 1)});
-        DeleteFileA(path.c_str());
+        EXPECT_EQ(filesIn(folder.path()),
+                  std::vector<std::string>{path.substr(folder.path().size() + 1)});
+        emptyFolder();
     }
 }
 
@@ -84,6 +91,7 @@ TEST_F(JobFileWriting, NothingIsLeftBesideTheJobWhenWritingFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        emptyFolder();
         const std::string path = folder.file("job.plt");
         if (c.final == Final::folderInTheWay) CreateDirectoryA(path.c_str(), nullptr);
         if (c.final == Final::heldOpen) tarnis_test::writeFile(path, "earlier job");
@@ -101,9 +109,9 @@ TEST_F(JobFileWriting, NothingIsLeftBesideTheJobWhenWritingFails) {
             }
         }
         EXPECT_EQ(filesIn(folder.path()), before);
-        if (c.final == Final::heldOpen) EXPECT_EQ(readFile(path), "earlier job");
-        RemoveDirectoryA(path.c_str());
-        DeleteFileA(path.c_str());
+        if (c.final == Final::heldOpen) {
+            EXPECT_EQ(readFile(path), "earlier job");
+        }
     }
 }
 
@@ -187,7 +195,8 @@ TEST_F(JobFileWriting, TheTextIsOnDiskBeforeItTakesTheJobsName) {
     const std::string text = jobText();
     ImportHook flush("FlushFileBuffers", reinterpret_cast<void*>(recordFlush));
     ImportHook move("MoveFileExA", reinterpret_cast<void*>(recordMove));
-    ASSERT_TRUE(flush.installed() && move.installed());
+    ASSERT_TRUE(move.installed());
+    ASSERT_TRUE(flush.installed()) << "nothing in this program ever flushes a file to disk";
     flushHook = &flush;
     moveHook = &move;
     events.clear();
