@@ -194,8 +194,9 @@ std::optional<StoredCounter> readCounter(HANDLE file) {
          read != size.QuadPart))
         return std::nullopt;
     if (!findCounterValue(stored)) return std::nullopt;
-    const std::optional<long long> value = counterValue(
-        std::string_view(stored.text).substr(stored.valueBegin, stored.valueEnd - stored.valueBegin));
+    const std::optional<long long> value =
+        counterValue(std::string_view(stored.text)
+                         .substr(stored.valueBegin, stored.valueEnd - stored.valueBegin));
     if (!value) return std::nullopt;
     stored.value = *value;
     return stored;

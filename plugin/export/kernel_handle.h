@@ -12,7 +12,8 @@ public:
     KernelHandle() = default;
     // CreateFile answers INVALID_HANDLE_VALUE when it fails, the other calls null: both hold
     // nothing.
-    explicit KernelHandle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
+    explicit KernelHandle(HANDLE handle)
+        : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
     ~KernelHandle() { reset(); }
     KernelHandle(KernelHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     KernelHandle& operator=(KernelHandle&& other) noexcept {

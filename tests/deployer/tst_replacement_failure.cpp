@@ -31,10 +31,10 @@ bool isReadOnly(const QString& path) {
 class HeldOpen {
 public:
     explicit HeldOpen(const QString& path)
-        : handle(CreateFileW(reinterpret_cast<const wchar_t*>(
-                                 QDir::toNativeSeparators(path).utf16()),
-                             GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+        : handle(
+              CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                          GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
     ~HeldOpen() {
         if (held()) CloseHandle(handle);
     }

@@ -64,9 +64,9 @@ protected:
 struct CounterCase {
     const char* name;
     bool fileExists;
-    std::string before;   // the counter file's bytes (none when !fileExists)
-    const char* issued;   // the number issued, or null for none
-    std::string after;    // the file's bytes afterwards
+    std::string before;  // the counter file's bytes (none when !fileExists)
+    const char* issued;  // the number issued, or null for none
+    std::string after;   // the file's bytes afterwards
 };
 
 const CounterCase kCounterCases[] = {
@@ -153,8 +153,8 @@ public:
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         PROCESS_INFORMATION started = {};
-        if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                           nullptr, nullptr, &startup, &started)) {
+        if (CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           nullptr, &startup, &started)) {
             process_ = KernelHandle(started.hProcess);
             CloseHandle(started.hThread);
         }

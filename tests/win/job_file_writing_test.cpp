@@ -100,8 +100,8 @@ TEST_F(JobFileWriting, NothingIsLeftBesideTheJobWhenWritingFails) {
             const KernelHandle held(c.final != Final::heldOpen
                                         ? INVALID_HANDLE_VALUE
                                         : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ,
-                                                      nullptr, OPEN_EXISTING,
-                                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+                                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                      nullptr));
             if (c.throws) {
                 EXPECT_THROW(tarnis::writeWholeFile(path, c.makeText), std::runtime_error);
             } else {
@@ -127,7 +127,8 @@ public:
         const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
         const IMAGE_DATA_DIRECTORY& imports =
             nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-        for (auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+        for (auto* dll =
+                 reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
              dll->Name != 0 && slot_ == nullptr; ++dll) {
             if (_stricmp(reinterpret_cast<const char*>(base + dll->Name), "kernel32.dll") != 0)
                 continue;
