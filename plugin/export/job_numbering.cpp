@@ -131,7 +131,9 @@ bool sameName(std::string_view text, std::string_view name) {
     text = withoutBlanks(text);
     if (text.size() != name.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) != name[i]) return false;
+        if (std::toupper(static_cast<unsigned char>(text[i])) !=
+            std::toupper(static_cast<unsigned char>(name[i])))
+            return false;
     return true;
 }
 
@@ -278,8 +280,8 @@ std::wstring currentFolder() {
 }
 
 // The save dialog, with the process's current folder put back afterwards: the dialog leaves it
-// in the folder it saved in, which every user of the machine may write, and the host must never
-// load a library from there.
+// in the folder it showed (the job folder, which every user of the machine may write), saved or
+// cancelled, and the host must never load a library from there.
 bool showSaveDialog(OPENFILENAMEA& dialog) {
     const std::wstring current = currentFolder();
     const bool chosen = GetSaveFileNameA(&dialog) != 0;
