@@ -37,8 +37,11 @@ bool replaceWithCopy(const QString& source, const QString& destination) {
     if (!in.open(QIODevice::ReadOnly)) return false;
 
     // An earlier deployment left a read-only file, which could not be replaced. When the
-    // replacement fails, the installed plug-in gets its own permissions back.
-    const QFileDevice::Permissions installed = QFile::permissions(destination);
+    // replacement fails, the installed plug-in gets its own permissions back (those of the
+    // current user are only a view of them).
+    const QFileDevice::Permissions installed =
+        QFile::permissions(destination) &
+        ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     QFile::setPermissions(destination, QFileDevice::ReadOther | QFileDevice::WriteOther);
 
     QSaveFile out(destination);
