@@ -7,12 +7,10 @@
 
 #include <sddl.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <string_view>
 
 #include "commands.h"
+#include "core/job_counter.h"
 #include "host_calls.h"
 #include "job_file.h"
 #include "kernel_handle.h"
@@ -21,11 +19,6 @@
 namespace tarnis {
 
 namespace {
-
-constexpr const char* kCounterSection = "TARNISAIOP";
-constexpr const char* kCounterKey = "QRCODE";
-constexpr long long kFirstCounter = 50000000;
-constexpr long long kLastCounter = 999999998;  // its successor still has 9 digits
 
 constexpr const char* kJobFolder = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\QR Jobs\\";
 constexpr const char* kCopyAsSaved = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\ABDOPQR.ai";
@@ -70,9 +63,6 @@ AIErr saveDocumentAs(const char* path) {
 
 namespace {
 
-// A fresh counter file, laid out as the profile functions write it; the number and a line end
-// follow.
-constexpr const char* kFreshCounterText = "[TARNISAIOP]\r\nQRCODE=";
 // A counter file larger than this is not the plug-in's.
 constexpr LONGLONG kCounterFileLimit = 64 * 1024;
 
@@ -84,7 +74,7 @@ constexpr const char* kCounterMutexAccess = "D:(A;;0x00100001;;;WD)";
 constexpr DWORD kCounterTurnTimeoutMs = 5000;
 
 // One turn at the counter, held from construction to destruction. A turn whose holder died passes
-// on: its write-back was a single write, made or not made.
+// on: its write-back was one write of the whole text, made or not made.
 class CounterTurn {
 public:
     CounterTurn() {
@@ -119,72 +109,14 @@ KernelHandle openCounterFile(DWORD disposition) {
                                     nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-std::string_view withoutBlanks(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// Section and key names compare as the profile functions compare them: without case and
-// without the blanks around them.
-bool sameName(std::string_view text, std::string_view name) {
-    text = withoutBlanks(text);
-    if (text.size() != name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(text[i])) !=
-            std::toupper(static_cast<unsigned char>(name[i])))
-            return false;
-    return true;
-}
-
-// The counter file's text and where in it the stored value stands (blanks around it left out).
+// The counter file's text and the counter it holds.
 struct StoredCounter {
     std::string text;
-    size_t valueBegin = 0, valueEnd = 0;
     long long value = 0;
 };
 
-// Finds the value of the first counter key in a counter section; false when there is none.
-bool findCounterValue(StoredCounter& stored) {
-    const std::string_view text = stored.text;
-    bool inSection = false;
-    for (size_t lineBegin = 0; lineBegin < text.size();) {
-        const size_t lineEnd = std::min(text.find('\n', lineBegin), text.size());
-        std::string_view line = text.substr(lineBegin, lineEnd - lineBegin);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        const std::string_view content = withoutBlanks(line);
-        const size_t equals = line.find('=');
-        if (!content.empty() && content.front() == '[') {
-            const size_t close = content.find(']');
-            inSection = close != std::string_view::npos &&
-                        sameName(content.substr(1, close - 1), kCounterSection);
-        } else if (inSection && equals != std::string_view::npos &&
-                   sameName(line.substr(0, equals), kCounterKey)) {
-            const std::string_view value = withoutBlanks(line.substr(equals + 1));
-            stored.valueBegin = value.empty() ? lineBegin + equals + 1
-                                              : static_cast<size_t>(value.data() - text.data());
-            stored.valueEnd = stored.valueBegin + value.size();
-            return true;
-        }
-        lineBegin = lineEnd + 1;
-    }
-    return false;
-}
-
-// A plain decimal number that leaves room for a 9-digit successor; nothing for anything else, an
-// empty value included.
-std::optional<long long> counterValue(std::string_view text) {
-    if (text.empty()) return std::nullopt;
-    long long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || value > kLastCounter) return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value > kLastCounter) return std::nullopt;
-    return value;
-}
-
-// The counter in an open counter file; nothing when the file cannot be read or holds no counter.
+// The counter in an open counter file; nothing when the file cannot be read, or holds no value
+// under the counter's key, or one that is empty or not a plain number.
 std::optional<StoredCounter> readCounter(HANDLE file) {
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size) || size.QuadPart > kCounterFileLimit) return std::nullopt;
@@ -195,12 +127,13 @@ std::optional<StoredCounter> readCounter(HANDLE file) {
         (!ReadFile(file, stored.text.data(), static_cast<DWORD>(size.QuadPart), &read, nullptr) ||
          read != size.QuadPart))
         return std::nullopt;
-    if (!findCounterValue(stored)) return std::nullopt;
-    const std::optional<long long> value =
-        counterValue(std::string_view(stored.text)
-                         .substr(stored.valueBegin, stored.valueEnd - stored.valueBegin));
-    if (!value) return std::nullopt;
-    stored.value = *value;
+    // Only a missing file starts the count: a file without the key, or with an empty value, is
+    // one whose write was cut short or that someone else wrote, and its count is unknown.
+    const std::string value = counterValueIn(stored.text);
+    if (value.empty()) return std::nullopt;
+    const std::optional<long long> counter = parseJobCounter(value);
+    if (!counter) return std::nullopt;
+    stored.value = *counter;
     return stored;
 }
 
@@ -217,10 +150,10 @@ bool writeWhole(HANDLE file, const std::string& text) {
 // written whole is taken away again, so that the machine still has no counter file rather than
 // one without a number.
 std::optional<std::string> startCounter() {
-    const std::string number = std::to_string(kFirstCounter + 1);
+    const std::optional<std::string> number = jobNumberAfter(kFirstJobCounter);
     KernelHandle file = openCounterFile(CREATE_NEW);
-    if (!file) return std::nullopt;
-    if (writeWhole(file.get(), kFreshCounterText + number + "\r\n") && file.reset()) return number;
+    if (!number || !file) return std::nullopt;
+    if (writeWhole(file.get(), withCounterValue("", *number)) && file.reset()) return number;
     file.reset();
     DeleteFileA(kCounterFile);
     return std::nullopt;
@@ -233,7 +166,7 @@ std::optional<long long> readJobCounter() {
     if (!turn.held()) return std::nullopt;
     const KernelHandle file = openCounterFile(OPEN_EXISTING);
     if (!file) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND) return kFirstCounter;
+        if (GetLastError() == ERROR_FILE_NOT_FOUND) return kFirstJobCounter;
         return std::nullopt;
     }
     const std::optional<StoredCounter> stored = readCounter(file.get());
@@ -252,12 +185,12 @@ std::optional<std::string> nextJobNumber() {
         if (GetLastError() == ERROR_FILE_NOT_FOUND) return startCounter();
         return std::nullopt;
     }
-    std::optional<StoredCounter> stored = readCounter(file.get());
+    const std::optional<StoredCounter> stored = readCounter(file.get());
     if (!stored) return std::nullopt;
-
-    const std::string number = std::to_string(stored->value + 1);
-    stored->text.replace(stored->valueBegin, stored->valueEnd - stored->valueBegin, number);
-    if (!writeWhole(file.get(), stored->text) || !file.reset()) return std::nullopt;
+    const std::optional<std::string> number = jobNumberAfter(stored->value);
+    if (!number) return std::nullopt;
+    if (!writeWhole(file.get(), withCounterValue(stored->text, *number)) || !file.reset())
+        return std::nullopt;
     return number;
 }
 

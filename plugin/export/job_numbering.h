@@ -19,7 +19,8 @@ inline constexpr const char* kCounterFile = "C:\\Users\\Public\\Documents\\MyPlu
 std::optional<std::string> nextJobNumber();
 
 // The stored counter as that step reads it: 50000000 when there is no counter file; nothing when
-// the file cannot be read or holds no usable value.
+// the file cannot be read or holds no value under its key, or one that is empty or not a plain
+// number.
 std::optional<long long> readJobCounter();
 
 // Whether a job name can be proposed as a file name in the job folder: no path separator, drive,

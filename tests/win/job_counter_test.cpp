@@ -79,7 +79,7 @@ const CounterCase kCounterCases[] = {
     {"the key in another section", true, "[OTHER]\r\nQRCODE=50000100\r\n", nullptr,
      "[OTHER]\r\nQRCODE=50000100\r\n"},
     {"names in another case, blanks around", true, "[ tarnisaiop ]\r\n qrcode = 50000100 \r\n",
-     "50000101", "[ tarnisaiop ]\r\n qrcode = 50000101 \r\n"},
+     "50000101", "[ tarnisaiop ]\r\nQRCODE=50000101\r\n"},
     {"other entries kept, one more digit", true,
      "[A]\r\nx=1\r\n[TARNISAIOP]\r\nQRCODE=99999999\r\n[B]\r\nQRCODE=7\r\n", "100000000",
      "[A]\r\nx=1\r\n[TARNISAIOP]\r\nQRCODE=100000000\r\n[B]\r\nQRCODE=7\r\n"},
