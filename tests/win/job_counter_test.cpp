@@ -38,7 +38,7 @@ std::string storedValue() {
 }
 
 // Every test starts on a machine without a counter file.
-class JobCounter : public tarnis_test::HostedExport {
+class PluginJobCounter : public tarnis_test::HostedExport {
 protected:
     void SetUp() override {
         HostedExport::SetUp();
@@ -85,7 +85,7 @@ const CounterCase kCounterCases[] = {
      "[A]\r\nx=1\r\n[TARNISAIOP]\r\nQRCODE=100000000\r\n[B]\r\nQRCODE=7\r\n"},
 };
 
-TEST_F(JobCounter, IssuesFromAUsableValueOrAMissingFileAndFromNothingElse) {
+TEST_F(PluginJobCounter, IssuesFromAUsableValueOrAMissingFileAndFromNothingElse) {
     for (const CounterCase& c : kCounterCases) {
         SCOPED_TRACE(c.name);
         removeCounterFile();
@@ -101,7 +101,7 @@ TEST_F(JobCounter, IssuesFromAUsableValueOrAMissingFileAndFromNothingElse) {
     }
 }
 
-TEST_F(JobCounter, AnEmptyValueDrawsNoQrCode) {
+TEST_F(PluginJobCounter, AnEmptyValueDrawsNoQrCode) {
     writeFile(kCounterFile, counterText(""));
     EXPECT_EQ(tarnis::drawQrLabel(*settings), -1);
     EXPECT_FALSE(hasQrLayer());
@@ -110,7 +110,7 @@ TEST_F(JobCounter, AnEmptyValueDrawsNoQrCode) {
 
 // --- Another program holds the file -------------------------------------------------------------
 
-TEST_F(JobCounter, AFileHeldWithoutSharingIsNotReadAsAFreshMachineAndIssuesNothing) {
+TEST_F(PluginJobCounter, AFileHeldWithoutSharingIsNotReadAsAFreshMachineAndIssuesNothing) {
     writeFile(kCounterFile, counterText("50000100"));
     {
         const KernelHandle held(CreateFileA(kCounterFile.c_str(), GENERIC_READ, 0, nullptr,
@@ -129,7 +129,7 @@ TEST_F(JobCounter, AFileHeldWithoutSharingIsNotReadAsAFreshMachineAndIssuesNothi
     EXPECT_EQ(tarnis::nextJobNumber(), "50000101");
 }
 
-TEST_F(JobCounter, OnlyAMissingFileReadsAsAFreshMachine) {
+TEST_F(PluginJobCounter, OnlyAMissingFileReadsAsAFreshMachine) {
     EXPECT_EQ(tarnis::readJobCounter(), 50000000);
     EXPECT_FALSE(fileExists(kCounterFile));
     writeFile(kCounterFile, counterText("50000100"));
@@ -180,7 +180,7 @@ std::vector<std::string> lines(const std::string& text) {
     return result;
 }
 
-TEST_F(JobCounter, TwoProcessesPressingAtOnceNeverIssueTheSameNumber) {
+TEST_F(PluginJobCounter, TwoProcessesPressingAtOnceNeverIssueTheSameNumber) {
     constexpr int kPresses = 300;
     constexpr long long kStart = 50000100;
     writeFile(kCounterFile, counterText(std::to_string(kStart)));
