@@ -240,7 +240,9 @@ int Host::saveDialogsShown() const {
 
 Document& Host::document() {
     if (!hasDocument()) throw std::logic_error("no document is open");
-    return state_->doc();
+    Document& document = state_->doc();
+    state_->documentChanged();  // whatever the caller changes is read at the next call
+    return document;
 }
 
 const Document& Host::document() const {
@@ -250,6 +252,7 @@ const Document& Host::document() const {
 
 void Host::setDocument(Document document) {
     state_->document = std::move(document);
+    state_->documentChanged();
     state_->doc();  // gives every layer and object its handle
 }
 
@@ -258,6 +261,7 @@ bool Host::hasDocument() const {
 }
 void Host::closeDocument() {
     state_->document.reset();
+    state_->documentChanged();
 }
 
 }  // namespace hostsim

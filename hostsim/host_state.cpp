@@ -37,17 +37,6 @@ uint32_t idOf(const void* handle) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
 }
 
-bool findArt(std::vector<Art>& list, Layer& layer, Art* parent, uint32_t id, ArtPlace& place) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i].id == id) {
-            place = {&layer, &list, i, parent};
-            return true;
-        }
-        if (findArt(list[i].children, layer, &list[i], id, place)) return true;
-    }
-    return false;
-}
-
 uint32_t highestId(const std::vector<Art>& list, uint32_t highest) {
     for (const Art& art : list) highest = std::max(highestId(art.children, art.id), highest);
     return highest;
@@ -169,7 +158,12 @@ AIErr Host::State::sendMessage(const char* caller, const char* selector, void* m
 
 Document& Host::State::doc() {
     if (!document) throw HostError{kAINoDocumentErr, ""};
-    assignIds();
+    if (placesStale) {
+        assignIds();
+        places.clear();
+        for (Layer& layer : document->layers) indexArt(layer.art, layer.id, true);
+        placesStale = false;
+    }
     return *document;
 }
 
@@ -190,10 +184,59 @@ void Host::State::assignIds() {
     for (Layer& layer : document->layers) giveIds(layer.art, seen, nextId);
 }
 
+void Host::State::indexArt(std::vector<Art>& list, uint32_t container, bool onLayer) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        places[list[i].id] = {container, onLayer, i};
+        indexArt(list[i].children, list[i].id, false);
+    }
+}
+
+Layer* Host::State::layerById(uint32_t id) {
+    if (!document) return nullptr;
+    for (Layer& layer : document->layers) {
+        if (layer.id == id) return &layer;
+    }
+    return nullptr;
+}
+
+std::optional<ArtPlace> Host::State::placeOf(uint32_t id) {
+    auto found = places.find(id);
+    if (found == places.end()) return std::nullopt;
+    const ArtSlot slot = found->second;
+    ArtPlace place;
+    if (slot.onLayer) {
+        place.layer = layerById(slot.container);
+        if (!place.layer) return std::nullopt;
+        place.siblings = &place.layer->art;
+    } else {
+        std::optional<ArtPlace> parent = placeOf(slot.container);
+        if (!parent) return std::nullopt;
+        place.layer = parent->layer;
+        place.parent = &parent->art();
+        place.siblings = &place.parent->children;
+    }
+    if (slot.index >= place.siblings->size() || (*place.siblings)[slot.index].id != id) {
+        return std::nullopt;
+    }
+    place.index = slot.index;
+    return place;
+}
+
+// A layer or object put into the document through a reference to it after the last doc() may
+// have no id yet, or share one with the original it was copied from: doc() gives it its own.
 AILayerHandle Host::State::handleOf(Layer& layer) {
+    if (layer.id == 0 || layerById(layer.id) != &layer) {
+        documentChanged();
+        doc();
+    }
     return layerHandle(layer.id);
 }
 AIArtHandle Host::State::handleOf(Art& art) {
+    std::optional<ArtPlace> place = placeOf(art.id);
+    if (art.id == 0 || !place || &place->art() != &art) {
+        documentChanged();
+        doc();
+    }
     return artHandle(art.id);
 }
 
@@ -218,11 +261,17 @@ Layer& Host::State::currentLayer() {
 }
 
 ArtPlace Host::State::art(AIArtHandle handle) {
-    ArtPlace place;
-    for (Layer& layer : doc().layers) {
-        if (findArt(layer.art, layer, nullptr, idOf(handle), place)) return place;
+    doc();
+    const uint32_t id = idOf(handle);
+    std::optional<ArtPlace> place = placeOf(id);
+    if (!place && places.count(id)) {
+        // Indexed but not where the index says: the document was changed through a reference.
+        documentChanged();
+        doc();
+        place = placeOf(id);
     }
-    throw unknownHandle(retiredIds, idOf(handle), "art");
+    if (!place) throw unknownHandle(retiredIds, id, "art");
+    return *place;
 }
 
 Layer* Host::State::layerOfGroup(AIArtHandle handle) {
@@ -240,7 +289,23 @@ void Host::State::retire(const Layer& layer) {
 
 void Host::State::retire(const Art& art) {
     retiredIds.insert(art.id);
+    places.erase(art.id);
     for (const Art& child : art.children) retire(child);
+}
+
+void Host::State::dispose(const ArtPlace& place) {
+    retire(place.art());
+    std::vector<Art>& siblings = *place.siblings;
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(place.index));
+    // The later siblings move down one; what they hold names them, so it keeps its slots.
+    for (size_t i = place.index; i < siblings.size(); ++i) {
+        auto slot = places.find(siblings[i].id);
+        if (slot == places.end()) {
+            documentChanged();
+            return;
+        }
+        slot->second.index = i;
+    }
 }
 
 const std::u16string& Host::State::readString(const AIUnicodeStringHolder* holder) {
@@ -312,6 +377,11 @@ Art& Host::State::addArtOnTop(Art art) {
     art.selected = false;
     art.id = nextId++;
     layer.art.push_back(std::move(art));
+    if (layer.art.back().children.empty()) {
+        places[layer.art.back().id] = {layer.id, true, layer.art.size() - 1};
+    } else {
+        documentChanged();  // its contents get their handles
+    }
     return layer.art.back();
 }
 

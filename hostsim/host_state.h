@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -126,9 +127,15 @@ public:
     SPMessageData header();
 
     // --- handles -----------------------------------------------------------------------------
-    Document& doc();  // throws HostError(kAINoDocumentErr) without one
+    // The open document, every layer and object in it with its handle; throws
+    // HostError(kAINoDocumentErr) without one.
+    Document& doc();
+    // The document was changed other than through the calls below (a reference to it handed
+    // out, art rebuilt in place): the next doc() gives new objects their handles and finds every
+    // object's place again.
+    void documentChanged() { placesStale = true; }
     AILayerHandle handleOf(Layer& layer);
-    AIArtHandle handleOf(Art& art);
+    AIArtHandle handleOf(Art& art);  // art in the document
     Layer& layer(AILayerHandle handle);
     int layerIndex(AILayerHandle handle);
     Layer& currentLayer();
@@ -138,6 +145,8 @@ public:
     // use of one is a fault of its own.
     void retire(const Layer& layer);
     void retire(const Art& art);
+    // Takes the art out of the document and retires its handles.
+    void dispose(const ArtPlace& place);
     // The text of the live string in a holder; a fault for a null, empty or stale holder.
     const std::u16string& readString(const AIUnicodeStringHolder* holder);
     // Puts a new string into an empty holder; a fault for a null or filled one.
@@ -186,7 +195,26 @@ public:
     SaveDialogs dialogs;
 
 private:
+    // Where an object sits: at `index` in the art of the layer whose id is `container`, or in
+    // the children of the object whose id it is. Nested objects name their parent, not a path,
+    // so that removing an object moves only its later siblings.
+    struct ArtSlot {
+        uint32_t container = 0;
+        bool onLayer = false;
+        size_t index = 0;
+    };
+
     void assignIds();
+    void indexArt(std::vector<Art>& list, uint32_t container, bool onLayer);
+    Layer* layerById(uint32_t id);
+    // The place the index gives for an id, checked against the object found there: null when
+    // the id is not indexed or the document no longer has that object there.
+    std::optional<ArtPlace> placeOf(uint32_t id);
+
+    // Every object of the document by its id. Kept up to date by the calls that change the
+    // document's structure; anything else calls documentChanged() and doc() reads it again.
+    std::unordered_map<uint32_t, ArtSlot> places;
+    bool placesStale = true;
 };
 
 // Counts the fault of the exception being handled, when it is one, and answers its host code.

@@ -36,6 +36,7 @@ AIErr getCommandIdFromName(const char* name, uint32_t* commandId) {
 // was, painted as the bottom one, and selected; other selected art stays as it is.
 AIErr makeCompoundPath(Host::State& host) {
     Layer& layer = host.currentLayer();
+    host.documentChanged();  // the layer's art is rebuilt, the new compound path has no handle
     Art compound;
     compound.kind = ArtKind::compoundPath;
     size_t topmost = 0;

@@ -313,9 +313,7 @@ AIErr getArtBounds(AIArtHandle art, AIRealRect* bounds) {
 AIErr disposeArt(AIArtHandle art) {
     return serve(kAIArtSuite, "DisposeArt", [&](Host::State& host) -> AIErr {
         require(host.layerOfGroup(art) == nullptr, "a layer's group art cannot be disposed of");
-        ArtPlace place = host.art(art);
-        host.retire(place.art());
-        place.siblings->erase(place.siblings->begin() + static_cast<std::ptrdiff_t>(place.index));
+        host.dispose(host.art(art));
         return kAINoErr;
     });
 }

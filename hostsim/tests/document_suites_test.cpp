@@ -268,6 +268,72 @@ TEST_F(DocumentSuites, DisposingAContainerDisposesItsContents) {
     EXPECT_EQ(host.counters().badCalls.size(), 3u) << host.faults();
 }
 
+// Every handle keeps leading to its own object while objects before it, around it or above it
+// come and go, by the suites or by hand; the objects are told apart by their left edges.
+TEST_F(DocumentSuites, HandlesFollowTheirObjectsAsTheDocumentChanges) {
+    const auto square = [](double left) { return makePath({{left, 0}, {left + 1, -1}}, false); };
+    Art group;
+    group.kind = ArtKind::group;
+    group.children = {square(110), square(100)};  // the group's left edge is its last one's
+    host.document().layers[1].art = {square(0), square(10), group, square(20)};
+    host.document().layers[0].art = {square(200)};
+    AIArtHandle first = artAt(0), second = artAt(1), grouped = artAt(2), last = artAt(3);
+    AIArtHandle inner = nullptr, innerLast = nullptr;
+    art->GetArtFirstChild(grouped, &inner);
+    art->GetArtSibling(inner, &innerLast);
+
+    const auto leftOf = [&](AIArtHandle handle) {
+        AIRealRect bounds{};
+        EXPECT_EQ(art->GetArtBounds(handle, &bounds), kAINoErr);
+        return bounds.left;
+    };
+    const auto expectInPlace = [&](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(leftOf(first), 0);
+        EXPECT_EQ(leftOf(grouped), 100);
+        EXPECT_EQ(leftOf(last), 20);
+        EXPECT_EQ(leftOf(innerLast), 100);
+        AIArtHandle parent = nullptr, next = nullptr;
+        art->GetArtParent(innerLast, &parent);
+        EXPECT_EQ(parent, grouped);
+        art->GetArtSibling(grouped, &next);
+        EXPECT_EQ(next, last);
+    };
+
+    ASSERT_EQ(art->DisposeArt(second), kAINoErr);
+    expectInPlace("an earlier sibling disposed of");
+    ASSERT_EQ(art->DisposeArt(inner), kAINoErr);
+    expectInPlace("an earlier member of the group disposed of");
+
+    host.document().layers[1].art.insert(host.document().layers[1].art.begin(), square(-10));
+    expectInPlace("an object put below them by hand");
+    AIArtHandle added = artAt(0);
+    EXPECT_EQ(leftOf(added), -10);
+
+    // A copy made by hand gets a handle of its own, even when it is made through a reference
+    // taken before the last call.
+    Document& held = host.document();
+    EXPECT_EQ(leftOf(added), -10);
+    held.layers[1].art.push_back(held.layers[1].art[0]);
+    AIArtHandle copy = artAt(4);
+    EXPECT_NE(copy, added);
+    EXPECT_EQ(leftOf(copy), -10);
+    held.layers[1].art.erase(held.layers[1].art.begin());
+    expectInPlace("an object taken out by hand");
+    EXPECT_EQ(leftOf(copy), -10);
+
+    ASSERT_EQ(layers->DeleteLayer(layerAt(0)), kAINoErr);
+    expectInPlace("the layer above deleted");
+    EXPECT_TRUE(host.counters().badCalls.empty()) << host.faults();
+
+    int16_t type = 0;
+    EXPECT_EQ(art->GetArtType(added, &type), kNoSuchObjectErr);
+    expectFault("GetArtType: unknown art handle");
+    EXPECT_EQ(art->GetArtType(second, &type), kAIBadParameterErr);
+    expectFault("GetArtType: art used after it was disposed of");
+    EXPECT_EQ(host.counters().badCalls.size(), 2u) << host.faults();
+}
+
 TEST_F(DocumentSuites, ALockedOrHiddenCurrentLayerTakesNoNewArt) {
     layers->SetLayerEditable(layerAt(1), 0);
     AIArtHandle made = nullptr;
