@@ -127,11 +127,9 @@ std::optional<StoredCounter> readCounter(HANDLE file) {
         (!ReadFile(file, stored.text.data(), static_cast<DWORD>(size.QuadPart), &read, nullptr) ||
          read != size.QuadPart))
         return std::nullopt;
-    // Only a missing file starts the count: a file without the key, or with an empty value, is
-    // one whose write was cut short or that someone else wrote, and its count is unknown.
-    const std::string value = counterValueIn(stored.text);
-    if (value.empty()) return std::nullopt;
-    const std::optional<long long> counter = parseJobCounter(value);
+    // A file without the key, or with an empty value, reads as no counter: only a missing file
+    // starts the count.
+    const std::optional<long long> counter = parseJobCounter(counterValueIn(stored.text));
     if (!counter) return std::nullopt;
     stored.value = *counter;
     return stored;

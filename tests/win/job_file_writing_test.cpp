@@ -43,7 +43,10 @@ protected:
         document().layers.push_back(
             hostsim::makeLayer(tarnis_test::kCut, {tarnis_test::square(144, -144, 72)}));
     }
-    std::string jobText() { return tarnis::buildJobText(*settings).value_or("<no job>"); }
+    std::string jobText() {
+        const std::optional<tarnis::JobText> text = tarnis::buildJobText(*settings);
+        return text ? text->str() : "<no job>";
+    }
     void emptyFolder() {
         for (const std::string& name : filesIn(folder.path())) {
             DeleteFileA(folder.file(name).c_str());
@@ -76,15 +79,15 @@ TEST_F(JobFileWriting, NothingIsLeftBesideTheJobWhenWritingFails) {
     enum class Final { absent, folderInTheWay, heldOpen };
     struct Case {
         const char* what;
-        std::function<std::optional<std::string>()> makeText;
+        std::function<std::optional<tarnis::JobText>()> makeText;
         Final final;
         bool throws;
     };
-    const auto someText = [] { return std::optional<std::string>("IN;PA;SP1;SP2;PU;!PG;"); };
+    const auto someText = [] { return std::optional<tarnis::JobText>(tarnis::JobText()); };
     const Case cases[] = {
         {"no job text", [] { return std::nullopt; }, Final::absent, false},
         {"making the text throws",
-         []() -> std::optional<std::string> { throw std::runtime_error("host call failed"); },
+         []() -> std::optional<tarnis::JobText> { throw std::runtime_error("host call failed"); },
          Final::absent, true},
         {"a folder of the job's name", someText, Final::folderInTheWay, false},
         {"the old job held open by another program", someText, Final::heldOpen, false},
