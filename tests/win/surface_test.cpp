@@ -180,22 +180,30 @@ struct DestroyWatch {
     }
 };
 
-TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
-    const HWND window = panel().window;
+// Ends the surface through `end`; the window, seen at its WM_DESTROY, must have had its own
+// procedure back and no "TPNL", and panel and flyout menu must be gone.
+template <class End>
+void expectSurfaceTakenDown(hostsim::Host& host, End end) {
+    ASSERT_EQ(host.panels().size(), 1u);
+    const HWND window = host.panels()[0].window;
     ASSERT_TRUE(IsWindow(window));
     const LONG_PTR ownProcedure = GetClassLongPtrA(window, GCLP_WNDPROC);
     EXPECT_NE(GetWindowLongPtrA(window, GWLP_WNDPROC), ownProcedure);
 
-    DestroyWatch::around(window, [&] {
-        EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr);
-    });
+    DestroyWatch::around(window, end);
 
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(DestroyWatch::destroyed);
     EXPECT_FALSE(DestroyWatch::hadProperty);
     EXPECT_EQ(DestroyWatch::procedure, ownProcedure);
-    EXPECT_TRUE(host->panels().empty());
-    EXPECT_EQ(host->flyoutMenusAlive(), 0);
+    EXPECT_TRUE(host.panels().empty());
+    EXPECT_EQ(host.flyoutMenusAlive(), 0);
+}
+
+TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
+    expectSurfaceTakenDown(*host, [&] {
+        EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr);
+    });
     // The menu item stays for the host to dispose of.
     EXPECT_EQ(host->menuItems().size(), 1u);
 }
@@ -203,18 +211,7 @@ TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
 // The host may end the plug-in with "Shutdown" alone: the window must not keep a procedure or a
 // property that points at the deleted object.
 TEST_P(Surface, AShutdownWithoutTheApplicationNotificationTakesTheSurfaceDownToo) {
-    const HWND window = panel().window;
-    ASSERT_TRUE(IsWindow(window));
-    const LONG_PTR ownProcedure = GetClassLongPtrA(window, GCLP_WNDPROC);
-
-    DestroyWatch::around(window, [&] { EXPECT_EQ(host->shutdown(), kAINoErr); });
-
-    EXPECT_FALSE(IsWindow(window));
-    EXPECT_TRUE(DestroyWatch::destroyed);
-    EXPECT_FALSE(DestroyWatch::hadProperty);
-    EXPECT_EQ(DestroyWatch::procedure, ownProcedure);
-    EXPECT_TRUE(host->panels().empty());
-    EXPECT_EQ(host->flyoutMenusAlive(), 0);
+    expectSurfaceTakenDown(*host, [&] { EXPECT_EQ(host->shutdown(), kAINoErr); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Years, Surface, ::testing::Values(2018, 2021));
