@@ -212,7 +212,9 @@ bool Host::clickPanelButton(const std::u16string& panelId, const std::string& te
     return true;
 }
 
-void Host::failPanelCall(const std::string& call) { state_->failingPanelCalls.insert(call); }
+void Host::failPanelCall(const std::string& call) {
+    state_->failingPanelCalls.insert(call);
+}
 
 void Host::setGivesPlatformWindow(bool gives) {
     state_->givesPlatformWindow = gives;

@@ -129,8 +129,8 @@ AIErr MyPluginPlugin::goMenuItem(AIMenuMessage* message) {
     return readDocumentSetup(&fSetup);
 }
 
-// The callbacks come from the host; after "Unload" the suites are given back and no host call can be
-// made, so each callback first checks that they are held.
+// The callbacks come from the host; after "Unload" the suites are given back and no host call can
+// be made, so each callback first checks that they are held.
 
 void MyPluginPlugin::flyoutMenuProc(AIPanelRef panel, uint32_t itemId) {
     if (!suitesHeld()) return;
@@ -188,11 +188,20 @@ bool MyPluginPlugin::handlePanelCommand(LRESULT*, HWND window, UINT message, WPA
     if (message != WM_COMMAND) return false;
     // The whole wParam: a click has notification code 0 in its high word.
     switch (wParam) {
-        case 4: drawMarksAndGuides(jobSettings()); break;
-        case 5: drawQrLabel(jobSettings()); break;
-        case 6: saveDocumentCopy(); break;
-        case 7: saveJobFileDialog(window, jobSettings()); break;
-        default: break;
+        case 4:
+            drawMarksAndGuides(jobSettings());
+            break;
+        case 5:
+            drawQrLabel(jobSettings());
+            break;
+        case 6:
+            saveDocumentCopy();
+            break;
+        case 7:
+            saveJobFileDialog(window, jobSettings());
+            break;
+        default:
+            break;
     }
     return false;
 }

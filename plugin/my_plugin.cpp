@@ -23,8 +23,7 @@ AIErr MyPluginPlugin::startup(SPMessageData* message) {
 
     AINotifierHandle appShutDownNotifier = nullptr;
     ai::check(gSuites.notifier->AddNotifier(message->self, kAIApplicationShutdownNotifier,
-                                            kAIApplicationShutdownNotifier,
-                                            &appShutDownNotifier));
+                                            kAIApplicationShutdownNotifier, &appShutDownNotifier));
     try {
         buildCommandSurface();
     } catch (...) {
@@ -36,7 +35,9 @@ AIErr MyPluginPlugin::startup(SPMessageData* message) {
     return kAINoErr;
 }
 
-AIErr MyPluginPlugin::postStartup() { return kAINoErr; }
+AIErr MyPluginPlugin::postStartup() {
+    return kAINoErr;
+}
 
 // The host may send "Shutdown" without the application-shutdown notification first: the surface is
 // then taken down here, so that no window keeps a procedure or property that points at this object.

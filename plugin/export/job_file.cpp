@@ -89,7 +89,8 @@ std::optional<JobText> buildJobText(const JobSettings& settings) {
     const std::string jobName = findJobName();
     JobTextWriter writer(jobName, collectMarkPoints(), settings.sheet.curveStep,
                          settings.sheet.curveTolerance);
-    forEachLayerPath(kCreaseLayerTitle, [&](const bezier_list& path) { writer.addCreasePath(path); });
+    forEachLayerPath(kCreaseLayerTitle,
+                     [&](const bezier_list& path) { writer.addCreasePath(path); });
     forEachLayerPath(kCutLayerTitle, [&](const bezier_list& path) { writer.addCutPath(path); });
     return writer.finish();
 }

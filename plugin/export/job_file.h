@@ -10,8 +10,9 @@
 
 namespace tarnis {
 
-// The job text of the current document, written path by path as the tool layers are read, or nothing when the document has no registration marks or
-// a coordinate cannot be written (not finite, or outside the plotter's 32-bit range).
+// The job text of the current document, written path by path as the tool layers are read, or
+// nothing when the document has no registration marks or a coordinate cannot be written (not
+// finite, or outside the plotter's 32-bit range).
 std::optional<JobText> buildJobText(const JobSettings& settings);
 
 // Writes the job text to `path`. The file appears whole or not at all: the text goes to a file of

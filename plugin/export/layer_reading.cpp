@@ -247,16 +247,15 @@ std::string toAnsiExactly(std::u16string_view units) {
     const auto* wide = reinterpret_cast<const wchar_t*>(units.data());
     const int wideCount = static_cast<int>(units.size());
     BOOL lossy = FALSE;
-    const int size =
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, wideCount, nullptr, 0, nullptr, &lossy);
+    const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, wideCount, nullptr, 0,
+                                         nullptr, &lossy);
     if (size <= 0 || lossy) return {};
     std::string ansi(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, wideCount, ansi.data(), size, nullptr,
                         &lossy);
     std::wstring back(units.size() + 1, L'\0');
-    const int backCount =
-        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size, back.data(),
-                            static_cast<int>(back.size()));
+    const int backCount = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, ansi.data(), size,
+                                              back.data(), static_cast<int>(back.size()));
     if (lossy || backCount != wideCount || back.compare(0, units.size(), wide, units.size()) != 0)
         return {};
     return ansi;
@@ -269,7 +268,8 @@ std::string findJobName() {
     const QrLayer qr = findFirstQrLayer();
     if (qr.layer == nullptr) return {};
     const std::u16string title = qr.title.units();
-    return toAnsiExactly(std::u16string_view(title).substr(std::u16string_view(kQrLayerPrefix).size()));
+    return toAnsiExactly(
+        std::u16string_view(title).substr(std::u16string_view(kQrLayerPrefix).size()));
 }
 
 }  // namespace tarnis

@@ -1,9 +1,9 @@
 // The "M" command: registration marks, orientation ticks and the guide frame, each on a layer of
 // its own, and the cut and crease layers made ready.
 #include "commands.h"
+#include "core/sheet_layout.h"
 #include "layer_reading.h"
 #include "path_styles.h"
-#include "core/sheet_layout.h"
 
 namespace tarnis {
 
@@ -50,7 +50,9 @@ DrawingLayer prepareDrawingLayer(const std::u16string& title) {
     return drawing;
 }
 
-AIRealPoint hostPoint(const point& p) { return {p.x, p.y}; }
+AIRealPoint hostPoint(const point& p) {
+    return {p.x, p.y};
+}
 
 void drawLine(const line& l, const AIPathStyle& style) {
     const AIRealPoint from = hostPoint(l.start);

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "commands.h"
+#include "core/sheet_layout.h"
 #include "job_numbering.h"
 #include "layer_reading.h"
 #include "path_styles.h"
-#include "core/sheet_layout.h"
 
 namespace tarnis {
 
@@ -47,8 +47,8 @@ AILayerHandle insertQrLayer(const std::string& number) {
     gSuites.layer->GetCurrentLayer(&current);
     AILayerHandle layer = nullptr;
     gSuites.layer->InsertLayer(current, kAIPlaceAbove, &layer);
-    const HostString title =
-        HostString::fromUtf16(std::u16string(kQrLayerPrefix) + std::u16string(number.begin(), number.end()));
+    const HostString title = HostString::fromUtf16(std::u16string(kQrLayerPrefix) +
+                                                   std::u16string(number.begin(), number.end()));
     gSuites.layer->SetLayerTitle(layer, title.get());
     gSuites.layer->SetCurrentLayer(layer);
     return layer;
@@ -69,8 +69,8 @@ void drawNumberText(const std::string& number, AIRealPoint anchor) {
     AIArtHandle reference = nullptr;
     gSuites.art->GetFirstArtOfLayer(nullptr, &reference);
     AIArtHandle text = nullptr;
-    if (gSuites.textFrame->NewPointText(0, reference, kAIHorizontalTextOrientation, anchor, &text) !=
-        kAINoErr)
+    if (gSuites.textFrame->NewPointText(0, reference, kAIHorizontalTextOrientation, anchor,
+                                        &text) != kAINoErr)
         return;
     const TextRange range(text);
     const std::u16string units(number.begin(), number.end());

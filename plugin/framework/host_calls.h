@@ -44,8 +44,8 @@ public:
     static HostString fromPlatformText(std::string_view text) {
         HostString string;
         ai::check(withUnicodeStringSuite([&](const auto& s) {
-            return s.Initialize(string.toFill(), text.data(),
-                                static_cast<ptrdiff_t>(text.size()), kAIPlatformEncoding);
+            return s.Initialize(string.toFill(), text.data(), static_cast<ptrdiff_t>(text.size()),
+                                kAIPlatformEncoding);
         }));
         return string;
     }

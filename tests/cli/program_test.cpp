@@ -179,8 +179,9 @@ TEST(Program, QrIssuesNumbersFromTheCounterFile) {
 
     // Only a missing file starts the count: an empty value, or a file without one, is a count
     // that was lost, and starting again would issue 50000001 a second time.
-    for (const char* bad : {"[TARNISAIOP]\r\nQRCODE=abc\r\n", "[TARNISAIOP]\r\nQRCODE=999999999\r\n",
-                            "[TARNISAIOP]\r\nQRCODE=\r\n", "[TARNISAIOP]\r\n", ""}) {
+    for (const char* bad :
+         {"[TARNISAIOP]\r\nQRCODE=abc\r\n", "[TARNISAIOP]\r\nQRCODE=999999999\r\n",
+          "[TARNISAIOP]\r\nQRCODE=\r\n", "[TARNISAIOP]\r\n", ""}) {
         write(counter, bad);
         const Result refused = run({"qr", sheet, "--counter", counter});
         EXPECT_EQ(refused.status, 1);

@@ -29,7 +29,9 @@ hostsim::Layer workedExampleMarks() {
 }
 
 // The square of the worked example: one inch on a side, one inch right of and below the mark.
-Art workedExampleSquare() { return square(144, -144, 72); }
+Art workedExampleSquare() {
+    return square(144, -144, 72);
+}
 
 class CuttingJob : public HostedExport {
 protected:
@@ -145,7 +147,7 @@ TEST_F(CuttingJob, TheJobNameIsTextOfTheAnsiCodePage) {
     const Case cases[] = {
         {u"50000001", "50000001"},
         {u"\u4E8C\u53F7", "\xB6\xFE\xBA\xC5"},  // two characters code page 936 holds
-        {u"5000\u0105", ""},                       // a letter it does not hold
+        {u"5000\u0105", ""},                    // a letter it does not hold
     };
     for (const Case& c : cases) {
         document().layers.clear();

@@ -21,8 +21,10 @@ struct Slot {
     size_t position;       // the host's position
 };
 
-#define SLOT(suite, table, member, position) \
-    Slot { suite, #member, offsetof(table, member), position }
+#define SLOT(suite, table, member, position)              \
+    Slot {                                                \
+        suite, #member, offsetof(table, member), position \
+    }
 
 const Slot kSlots[] = {
     SLOT("SP Basic", SPBasicSuite, AcquireSuite, 0),
@@ -193,8 +195,10 @@ struct Field {
     size_t expected;
 };
 
-#define FIELD(record, member, expected) \
-    Field { #record, #member, offsetof(record, member), expected }
+#define FIELD(record, member, expected)                      \
+    Field {                                                  \
+#record, #member, offsetof(record, member), expected \
+    }
 
 const Field kFields[] = {
     FIELD(SPMessageData, SPCheck, 0),
@@ -259,25 +263,17 @@ struct Size {
     size_t expected;
 };
 
-#define SIZE(record, expected) \
-    Size { #record, sizeof(record), expected }
+#define SIZE(record, expected)            \
+    Size {                                \
+#record, sizeof(record), expected \
+    }
 
 const Size kSizes[] = {
-    SIZE(AIBoolean, 4),
-    SIZE(AIUnicodeStringHolder, 8),
-    SIZE(SPMessageData, 32),
-    SIZE(AIRealPoint, 16),
-    SIZE(AIRealRect, 32),
-    SIZE(AIRealBezier, 64),
-    SIZE(AISize, 16),
-    SIZE(AIPathSegment, 56),
-    SIZE(AIDocumentSetup, 56),
-    SIZE(AIColor, 136),
-    SIZE(AIFillStyle, 144),
-    SIZE(AIDashStyle, 32),
-    SIZE(AIStrokeStyle, 200),
-    SIZE(AIPathStyle, 376),
-    SIZE(AIAutoBuffer, 16),
+    SIZE(AIBoolean, 4),       SIZE(AIUnicodeStringHolder, 8), SIZE(SPMessageData, 32),
+    SIZE(AIRealPoint, 16),    SIZE(AIRealRect, 32),           SIZE(AIRealBezier, 64),
+    SIZE(AISize, 16),         SIZE(AIPathSegment, 56),        SIZE(AIDocumentSetup, 56),
+    SIZE(AIColor, 136),       SIZE(AIFillStyle, 144),         SIZE(AIDashStyle, 32),
+    SIZE(AIStrokeStyle, 200), SIZE(AIPathStyle, 376),         SIZE(AIAutoBuffer, 16),
 };
 
 TEST(HostAbi, RecordsHaveTheHostsSize) {
@@ -290,8 +286,10 @@ struct Constant {
     long long expected;
 };
 
-#define CONSTANT(name, expected) \
-    Constant { #name, static_cast<long long>(name), expected }
+#define CONSTANT(name, expected)                        \
+    Constant {                                          \
+#name, static_cast < long long>(name), expected \
+    }
 
 const Constant kConstants[] = {
     CONSTANT(kSPValidSPMessageData, 0x5350436B),

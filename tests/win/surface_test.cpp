@@ -173,8 +173,7 @@ struct DestroyWatch {
         destroyed = false;
         hadProperty = true;
         procedure = 0;
-        HHOOK installed =
-            SetWindowsHookExA(WH_CALLWNDPROC, hook, nullptr, GetCurrentThreadId());
+        HHOOK installed = SetWindowsHookExA(WH_CALLWNDPROC, hook, nullptr, GetCurrentThreadId());
         action();
         UnhookWindowsHookEx(installed);
     }
@@ -201,9 +200,8 @@ void expectSurfaceTakenDown(hostsim::Host& host, End end) {
 }
 
 TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
-    expectSurfaceTakenDown(*host, [&] {
-        EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr);
-    });
+    expectSurfaceTakenDown(
+        *host, [&] { EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr); });
     // The menu item stays for the host to dispose of.
     EXPECT_EQ(host->menuItems().size(), 1u);
 }
