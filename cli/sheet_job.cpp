@@ -104,11 +104,12 @@ std::string jobText(const SheetJob& job, const SheetSettings& settings,
     if (job.marks.empty())
         throw UserError(sheetName + " has no registration marks (no shapes on a layer titled " +
                         std::string(layer_title::marks) + "): run `tarnis marks` first");
-    const line_list_list crease = flattened(job.crease, settings);
-    const line_list_list cut = flattened(job.cut, settings);
-    const std::optional<std::string> text = composeJobText(job.jobName, job.marks, crease, cut);
-    if (text) return *text;
+    JobTextWriter writer(job.jobName, job.marks, settings.curveStep, settings.curveTolerance);
+    for (const ToolPath& path : job.crease) writer.addCreasePath(path.segments);
+    for (const ToolPath& path : job.cut) writer.addCutPath(path.segments);
+    if (const std::optional<JobText> text = writer.finish()) return text->str();
 
+    // Refused: flatten again, only now, to name what the plotter cannot reach.
     const point& first = job.marks.front();
     for (const point& mark : job.marks) {
         if (!reachable(mark, first))
@@ -116,8 +117,8 @@ std::string jobText(const SheetJob& job, const SheetSettings& settings,
                 sheetName + ": the marks on layer " + std::string(layer_title::marks) +
                 " are too far apart, or not at numbers, for the plotter: run `tarnis marks` again");
     }
-    refuseUnreachable(job.crease, crease, first, layer_title::crease);
-    refuseUnreachable(job.cut, cut, first, layer_title::cut);
+    refuseUnreachable(job.crease, flattened(job.crease, settings), first, layer_title::crease);
+    refuseUnreachable(job.cut, flattened(job.cut, settings), first, layer_title::cut);
     throw UserError(sheetName + ": the plotter cannot take this job");
 }
 

@@ -186,16 +186,6 @@ void forEachLayerPath(const std::u16string& title, const PathConsumer& consume) 
     finishLayerRead(layer, previous);
 }
 
-bezier_list_list collectLayerBeziers(const std::u16string& title) {
-    bezier_list_list paths;
-    forEachLayerPath(title, [&](const bezier_list& path) { paths.push_back(path); });
-    return paths;
-}
-
-line_list_list layerLineLists(const std::u16string& title, double step, double tolerance) {
-    return flattenBezierLists(collectLayerBeziers(title), step, tolerance);
-}
-
 point_list collectMarkPoints() {
     const AILayerHandle previous = currentLayer();
     gSuites.matchingArt->DeselectAll();

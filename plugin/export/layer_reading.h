@@ -19,20 +19,14 @@ inline const std::u16string kAssistLayerTitle{layer_title::assist16};  // 辅助
 inline const std::u16string kExtraLayerTitle{layer_title::extra16};    // 附加层
 inline const std::u16string kQrLayerPrefix{layer_title::qrPrefix16};   // 二维码:
 
-// The cubic segments of every path on a tool layer, one list per path; the layer is created, empty,
-// when missing, and left editable, not printing and visible. Paths inside groups and compound
-// paths count as paths of their own, each once; text and other art are skipped. An open path gives
-// no segment past its last anchor; a closed path ends with the cubic from its last anchor back to
-// its first.
-bezier_list_list collectLayerBeziers(const std::u16string& title);
-
-// As collectLayerBeziers, handing each path to `consume` as soon as it is read instead of keeping
-// them all: the job text is written path by path.
+// The cubic segments of every path on a tool layer, one list per path, each handed to `consume`
+// as soon as it is read, so that the job text is written path by path; the layer is created,
+// empty, when missing, and left editable, not printing and visible. Paths inside groups and
+// compound paths count as paths of their own, each once; text and other art are skipped. An open
+// path gives no segment past its last anchor; a closed path ends with the cubic from its last
+// anchor back to its first.
 using PathConsumer = std::function<void(const bezier_list&)>;
 void forEachLayerPath(const std::u16string& title, const PathConsumer& consume);
-
-// collectLayerBeziers, flattened.
-line_list_list layerLineLists(const std::u16string& title, double step, double tolerance);
 
 // The centres of the registration marks (y mirrored), top-left first, bottom-right last; empty
 // when the document has no mark layer.

@@ -99,14 +99,12 @@ decltype(auto) withPanelSuite(Fn&& fn) {
     return fn(*static_cast<const AIPanelSuite4*>(gSuites.panel));
 }
 
-// The current document's setup record: Document Suite version 16 (2017-2019), 17 (2020) or 19
-// (2021). The host writes the whole 56-byte record.
+// The current document's setup record: Document Suite version 16 (2017-2019), or 17 (2020) and 19
+// (2021), which share their layout. The host writes the whole 56-byte record.
 inline AIErr readDocumentSetup(AIDocumentSetup* setup) {
     if (kHostReleaseYear <= 2019)
         return static_cast<const AIDocumentSuite16*>(gSuites.document)->GetDocumentSetup(setup);
-    if (kHostReleaseYear == 2020)
-        return static_cast<const AIDocumentSuite17*>(gSuites.document)->GetDocumentSetup(setup);
-    return static_cast<const AIDocumentSuite19*>(gSuites.document)->GetDocumentSetup(setup);
+    return static_cast<const AIDocumentSuite17*>(gSuites.document)->GetDocumentSetup(setup);
 }
 
 }  // namespace tarnis
