@@ -14,6 +14,7 @@ add_subdirectory(tests/native)
 add_subdirectory(fuzz)
 add_subdirectory(bench)
 add_subdirectory(cli)
+add_subdirectory(ledger)
 
 if(TARNIS_CROSS)
   if(NOT TARNIS_CACHE)
@@ -67,3 +68,4 @@ endif()
 
 # The command-line program's tests, after the cross builds: one compares with their outputs.
 add_subdirectory(tests/cli)
+add_subdirectory(tests/ledger)
