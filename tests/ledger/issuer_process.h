@@ -1,0 +1,129 @@
+// Runs of the issuing program (ledger_issue) as separate processes, and what they printed.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ledger.h"
+#include "ledger_test_support.h"
+
+extern char** environ;
+
+namespace tarnis::ledger::testing {
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+inline std::vector<long long> numbersIn(const std::string& path) {
+    std::vector<long long> numbers;
+    std::istringstream lines(readFile(path));
+    for (std::string line; std::getline(lines, line);) numbers.push_back(std::stoll(line));
+    return numbers;
+}
+
+// One run of the issuing program, its output and errors in files of its own.
+class Issuer {
+public:
+    Issuer(const std::string& folder, std::vector<std::string> arguments, int index)
+        : out_(folder + "/issuer-" + std::to_string(index) + ".out"),
+          err_(folder + "/issuer-" + std::to_string(index) + ".err") {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        arguments.insert(arguments.begin(), TARNIS_LEDGER_ISSUE);
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&pid_, TARNIS_LEDGER_ISSUE, &actions, nullptr, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Issuer() {
+        if (pid_ > 0) wait();
+    }
+    Issuer(const Issuer&) = delete;
+    Issuer& operator=(const Issuer&) = delete;
+
+    int wait() {
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::vector<long long> numbers() const { return numbersIn(out_); }
+    std::string errors() const { return readFile(err_); }
+
+private:
+    std::string out_;
+    std::string err_;
+    pid_t pid_ = 0;
+};
+
+// A folder for the processes' output, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char name[] = "/tmp/tarnis-ledger-run-XXXXXX";
+        path_ = ::mkdtemp(name);
+    }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// Tells the issuers running --until to finish, also when the test fails half-way.
+class DoneFile {
+public:
+    explicit DoneFile(std::string path) : path_(std::move(path)) {}
+    ~DoneFile() { touch(); }
+    DoneFile(const DoneFile&) = delete;
+    DoneFile& operator=(const DoneFile&) = delete;
+
+    const std::string& path() const { return path_; }
+    void touch() const { std::ofstream(path_) << "done"; }
+
+private:
+    std::string path_;
+};
+
+inline std::set<long long> rowNumbers(Ledger& ledger) {
+    std::set<long long> numbers;
+    for (const JobRow& row : ledger.jobs(100000)) numbers.insert(row.number);
+    return numbers;
+}
+
+// Waits for a condition that the processes bring about; gives up after a minute.
+template <class Condition>
+bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+}  // namespace tarnis::ledger::testing

@@ -1,0 +1,148 @@
+// The server going away under the ledger's users: nothing is issued while it is down, each user
+// is told why in one line, and after it is back no number is issued twice.
+#include <gmock/gmock.h>
+
+#include "issuer_process.h"
+
+namespace tarnis::ledger {
+namespace {
+
+using testing::DoneFile;
+using testing::eventually;
+using ::testing::HasSubstr;
+using testing::Issuer;
+using ::testing::Not;
+using testing::rowNumbers;
+using testing::ScratchDatabase;
+using testing::ScratchFolder;
+
+// The outage tests stop and start a server of their own, which CTest started and stops at the end.
+class LedgerOutage : public ::testing::Test {
+protected:
+    void serverCommand(const std::string& action) {
+        const std::string command = std::string(TARNIS_PG_SERVER) + " " + action + " " + dir_;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void TearDown() override {
+        // A failed test must not leave the next one without its server.
+        if (stopped_) serverCommand("restart");
+    }
+    void stop() {
+        serverCommand("stop");
+        stopped_ = true;
+    }
+    void restart() {
+        serverCommand("restart");
+        stopped_ = false;
+    }
+
+    std::string dir_ = testing::outageServerDir();
+    bool stopped_ = false;
+};
+
+TEST_F(LedgerOutage, NothingIssuedWhileDownAndNoDuplicateAfter) {
+    const ScratchDatabase database(dir_);
+    Ledger ledger(database.url());
+    ledger.init();
+    std::set<long long> issued;
+    for (int i = 0; i < 3; ++i) issued.insert(ledger.issue("s", "u", "before"));
+
+    stop();
+    const auto refused = [](const auto& call, const char* message) {
+        try {
+            call();
+            ADD_FAILURE() << "issued with the server down";
+        } catch (const LedgerError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(message));
+            EXPECT_THAT(error.what(), Not(HasSubstr("\n")));
+        }
+    };
+    // The open connection finds the server gone; a new one cannot reach it.
+    refused([&] { ledger.issue("s", "u", "during"); },
+            "lost the connection to the job ledger (database");
+    refused([&] { ledger.issue("s", "u", "during"); }, "cannot reach the job ledger (database");
+    refused([&] { Ledger(database.url()).issue("s", "u", "during"); },
+            "cannot reach the job ledger (database");
+
+    restart();
+    // The same object connects again by itself.
+    for (int i = 0; i < 3; ++i) issued.insert(ledger.issue("s", "u", "after"));
+    EXPECT_EQ(issued.size(), 6u);
+    EXPECT_EQ(rowNumbers(ledger), issued);
+    for (const JobRow& row : ledger.jobs(10)) EXPECT_NE(row.sheet, "during");
+}
+
+TEST_F(LedgerOutage, ProcessesIssuingThroughAnOutage) {
+    constexpr int kProcesses = 4;
+    const ScratchDatabase database(dir_);
+    Ledger(database.url()).init();
+    const ScratchFolder scratch;
+    const std::string& folder = scratch.path();
+
+    std::vector<std::unique_ptr<Issuer>> issuers;
+    const DoneFile done(folder +
+                        "/done");  // destroyed first: the issuers stop before they are waited for
+    for (int i = 0; i < kProcesses; ++i)
+        issuers.push_back(std::make_unique<Issuer>(
+            folder,
+            std::vector<std::string>{database.url(), "station-" + std::to_string(i), "--until",
+                                     done.path()},
+            i));
+    const auto printedBy = [&] {
+        std::vector<std::size_t> counts;
+        for (const auto& issuer : issuers) counts.push_back(issuer->numbers().size());
+        return counts;
+    };
+    const auto eachPrintedMoreThan = [&](const std::vector<std::size_t>& before, std::size_t more) {
+        return eventually([&] {
+            const std::vector<std::size_t> now = printedBy();
+            for (std::size_t i = 0; i < now.size(); ++i)
+                if (now[i] < before[i] + more) return false;
+            return true;
+        });
+    };
+
+    EXPECT_TRUE(eachPrintedMoreThan(std::vector<std::size_t>(kProcesses, 0), 5));
+    stop();
+    // A number answered just before the stop may still be on its way to the file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<std::size_t> atStop = printedBy();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<std::size_t> beforeRestart = printedBy();
+    restart();
+    EXPECT_TRUE(eachPrintedMoreThan(beforeRestart, 5));
+    done.touch();
+
+    std::multiset<long long> printed;
+    std::size_t failures = 0;
+    for (const auto& issuer : issuers) {
+        EXPECT_EQ(issuer->wait(), 0);
+        const std::vector<long long> numbers = issuer->numbers();
+        printed.insert(numbers.begin(), numbers.end());
+        const std::string errors = issuer->errors();
+        std::istringstream lines(errors);
+        for (std::string line; std::getline(lines, line);) {
+            ++failures;
+            EXPECT_THAT(line,
+                        ::testing::AnyOf(HasSubstr("error: cannot reach the job ledger (database"),
+                                         HasSubstr("error: lost the connection to the job ledger"),
+                                         HasSubstr("error: the job ledger's server")));
+        }
+    }
+    EXPECT_EQ(atStop, beforeRestart) << "numbers were printed while the server was down";
+    EXPECT_GT(failures, 0u);
+    const std::set<long long> distinct(printed.begin(), printed.end());
+    EXPECT_EQ(distinct.size(), printed.size())
+        << "duplicates: " << printed.size() - distinct.size();
+    Ledger ledger(database.url());
+    EXPECT_EQ(rowNumbers(ledger), distinct);
+    std::size_t down = 0;
+    for (std::size_t count : atStop) down += count;
+    std::printf(
+        "[ figures  ] outage: %d processes, %zu numbers before the stop, %zu failures while down, "
+        "%zu printed in all, %zu distinct, %zu rows\n",
+        kProcesses, down, failures, printed.size(), distinct.size(), rowNumbers(ledger).size());
+}
+
+}  // namespace
+}  // namespace tarnis::ledger
