@@ -25,9 +25,10 @@ packages=(
   ca-certificates xz-utils bzip2 perl python3 qemu-user
   libpugixml-dev lib2geom-dev librsvg2-dev libcairo2-dev fonts-dejavu-core inkscape
   libboost-dev libgsl-dev libdouble-conversion-dev
+  postgresql libpq-dev unixodbc odbc-postgresql fakeroot lintian
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
-  wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape)
+  wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape fakeroot lintian)
 need_apt=0
 for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; done
 [ -f /usr/include/nlohmann/json.hpp ] || need_apt=1
@@ -44,6 +45,13 @@ for f in /usr/include/pugixml.hpp /usr/lib/x86_64-linux-gnu/cmake/2Geom/2GeomCon
   /usr/include/librsvg-2.0/librsvg/rsvg.h /usr/include/cairo/cairo-pdf.h \
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/include/boost/operators.hpp \
   /usr/lib/x86_64-linux-gnu/libgsl.so /usr/lib/x86_64-linux-gnu/libdouble-conversion.so; do
+  [ -e "$f" ] || need_apt=1
+done
+# The job ledger: a PostgreSQL server for its tests, libpq for the program; unixODBC and the
+# PostgreSQL ODBC driver for the plug-in under Wine, whose odbc32.dll hands every call to unixODBC.
+for f in /usr/lib/postgresql/15/bin/initdb /usr/lib/postgresql/15/bin/pg_ctl \
+  /usr/include/postgresql/libpq-fe.h /usr/lib/x86_64-linux-gnu/libodbc.so.2 \
+  /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so; do
   [ -e "$f" ] || need_apt=1
 done
 if [ "$need_apt" = 1 ]; then
