@@ -3,7 +3,10 @@
 #include <2geom/path-sink.h>
 #include <2geom/svg-path-parser.h>
 
+#include <2geom/exception.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -28,17 +31,86 @@ double percentBase(const Viewport& viewport, Axis axis) {
     return 0;
 }
 
+// The attribute values of the element being read, references expanded.
+thread_local const XmlText* values = nullptr;
+
+std::string valueOf(const pugi::xml_node& element, const char* name) {
+    return values->attributeValue(element.attribute(name).value());
+}
+
 // A length attribute in user units; `fallback` when it is missing.
 std::optional<double> lengthAttribute(const pugi::xml_node& element, const char* name, Axis axis,
                                       const Viewport& viewport, std::optional<double> fallback) {
     const pugi::xml_attribute attribute = element.attribute(name);
     if (!attribute) return fallback;
-    const std::optional<Length> length = parseLength(attribute.value());
-    if (!length)
-        throw ShapeError(std::string(name) + "=\"" + attribute.value() + "\" is not a length");
+    const std::string text = valueOf(element, name);
+    const std::optional<Length> length = parseLength(text);
+    if (!length) throw ShapeError(std::string(name) + "=\"" + text + "\" is not a length");
     if (length->unit == LengthUnit::percent)
         return length->value / 100 * percentBase(viewport, axis);
-    return lengthInPixels(*length);
+    return lengthInPixels(*length, viewport.rootWidth, viewport.rootHeight);
+}
+
+// A radius that SVG 2 lets be "auto" (taken from the other radius): a missing, "auto" or, for
+// rect, negative value.
+std::optional<double> radiusAttribute(const pugi::xml_node& element, const char* name, Axis axis,
+                                      const Viewport& viewport, bool negativeIsAuto) {
+    if (!element.attribute(name) || trimmedText(valueOf(element, name)) == "auto")
+        return std::nullopt;
+    const std::optional<double> radius = lengthAttribute(element, name, axis, viewport, 0.0);
+    if (negativeIsAuto && radius && *radius < 0) return std::nullopt;
+    return radius;
+}
+
+// How many segments path data can make at most: each command's run of numbers, in groups of as
+// many as one segment takes, and each close.
+std::size_t segmentBound(std::string_view d) {
+    std::size_t segments = 0, numbers = 0, perSegment = 2;
+    bool inNumber = false;
+    auto endRun = [&] {
+        if (perSegment > 0) segments += (numbers + perSegment - 1) / perSegment;
+        numbers = 0;
+    };
+    for (const char c : d) {
+        const bool numberChar = (c >= '0' && c <= '9') || c == '.';
+        if (numberChar && !inNumber) ++numbers;
+        inNumber = numberChar || ((c == 'e' || c == 'E') && inNumber);
+        if (std::isalpha(static_cast<unsigned char>(c)) && c != 'e' && c != 'E') {
+            endRun();
+            switch (c) {
+                case 'Z':
+                case 'z':
+                    ++segments;
+                    perSegment = 0;
+                    break;
+                case 'H':
+                case 'h':
+                case 'V':
+                case 'v':
+                    perSegment = 1;
+                    break;
+                case 'C':
+                case 'c':
+                    perSegment = 6;
+                    break;
+                case 'S':
+                case 's':
+                case 'Q':
+                case 'q':
+                    perSegment = 4;
+                    break;
+                case 'A':
+                case 'a':
+                    perSegment = 7;
+                    break;
+                default:
+                    perSegment = 2;
+                    break;
+            }
+        }
+    }
+    endRun();
+    return segments;
 }
 
 double length(const pugi::xml_node& element, const char* name, Axis axis,
@@ -47,11 +119,14 @@ double length(const pugi::xml_node& element, const char* name, Axis axis,
 }
 
 Geom::PathVector pathData(const pugi::xml_node& element) {
+    const std::string d = valueOf(element, "d");
+    if (segmentBound(d) > kMaxPathSegments)
+        throw ShapeError("its path data has more than " + std::to_string(kMaxPathSegments) +
+                         " segments, the most one path may have");
     try {
-        return Geom::parse_svg_path(element.attribute("d").value());
+        return Geom::parse_svg_path(d.c_str());
     } catch (const Geom::SVGPathParseError&) {
-        throw ShapeError(std::string("its path data is not valid: d=\"") +
-                         element.attribute("d").value() + "\"");
+        throw ShapeError("its path data is not valid: d=\"" + d + "\"");
     }
 }
 
@@ -77,8 +152,8 @@ Geom::PathVector circle(const pugi::xml_node& e, const Viewport& v) {
 
 Geom::PathVector ellipse(const pugi::xml_node& e, const Viewport& v) {
     // A missing radius is "auto": the other one.
-    const std::optional<double> rx = lengthAttribute(e, "rx", Axis::x, v, std::nullopt);
-    const std::optional<double> ry = lengthAttribute(e, "ry", Axis::y, v, std::nullopt);
+    const std::optional<double> rx = radiusAttribute(e, "rx", Axis::x, v, false);
+    const std::optional<double> ry = radiusAttribute(e, "ry", Axis::y, v, false);
     return ellipseOutline(length(e, "cx", Axis::x, v), length(e, "cy", Axis::y, v),
                           rx.value_or(ry.value_or(0)), ry.value_or(rx.value_or(0)));
 }
@@ -93,8 +168,8 @@ Geom::PathVector rect(const pugi::xml_node& e, const Viewport& v) {
     const double w = length(e, "width", Axis::x, v), h = length(e, "height", Axis::y, v);
     Geom::PathVector outline;
     if (!(w > 0 && h > 0)) return outline;
-    std::optional<double> rx = lengthAttribute(e, "rx", Axis::x, v, std::nullopt);
-    std::optional<double> ry = lengthAttribute(e, "ry", Axis::y, v, std::nullopt);
+    std::optional<double> rx = radiusAttribute(e, "rx", Axis::x, v, true);
+    std::optional<double> ry = radiusAttribute(e, "ry", Axis::y, v, true);
     if (!rx) rx = ry;
     if (!ry) ry = rx;
     const double cx = std::clamp(rx.value_or(0), 0.0, w / 2);
@@ -135,7 +210,8 @@ Geom::PathVector line(const pugi::xml_node& e, const Viewport& v) {
 }
 
 std::vector<double> pointList(const pugi::xml_node& e) {
-    std::string_view text = e.attribute("points").value();
+    const std::string points = valueOf(e, "points");
+    std::string_view text = points;
     std::vector<double> numbers;
     auto skipSeparators = [&text] {
         while (!text.empty() &&
@@ -146,15 +222,15 @@ std::vector<double> pointList(const pugi::xml_node& e) {
     skipSeparators();
     while (!text.empty()) {
         const std::optional<double> number = takeNumber(text);
-        if (!number)
-            throw ShapeError(std::string("points=\"") + e.attribute("points").value() +
-                             "\" is not a list of coordinates");
+        if (!number) throw ShapeError("points=\"" + points + "\" is not a list of coordinates");
         numbers.push_back(*number);
         skipSeparators();
     }
+    if (numbers.size() > 2 * kMaxPathSegments)
+        throw ShapeError("its points make more than " + std::to_string(kMaxPathSegments) +
+                         " segments, the most one shape may have");
     if (numbers.size() % 2 != 0)
-        throw ShapeError(std::string("points=\"") + e.attribute("points").value() +
-                         "\" has an odd number of coordinates");
+        throw ShapeError("points=\"" + points + "\" has an odd number of coordinates");
     return numbers;
 }
 
@@ -179,14 +255,19 @@ bool isShapeElement(std::string_view name) {
 }
 
 Geom::PathVector shapeOutline(const pugi::xml_node& element, std::string_view name,
-                              const Viewport& viewport) {
-    if (name == "path") return pathData(element);
-    if (name == "rect") return rect(element, viewport);
-    if (name == "circle") return circle(element, viewport);
-    if (name == "ellipse") return ellipse(element, viewport);
-    if (name == "line") return line(element, viewport);
-    if (name == "polyline") return poly(element, false);
-    if (name == "polygon") return poly(element, true);
+                              const Viewport& viewport, const XmlText& text) {
+    values = &text;
+    try {
+        if (name == "path") return pathData(element);
+        if (name == "rect") return rect(element, viewport);
+        if (name == "circle") return circle(element, viewport);
+        if (name == "ellipse") return ellipse(element, viewport);
+        if (name == "line") return line(element, viewport);
+        if (name == "polyline") return poly(element, false);
+        if (name == "polygon") return poly(element, true);
+    } catch (const Geom::Exception& error) {
+        throw ShapeError(std::string("its geometry cannot be read: ") + error.what());
+    }
     return {};
 }
 

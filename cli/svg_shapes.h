@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "svg_xml.h"
+
 namespace tarnis::cli {
 
 // A shape that cannot be read: bad path data, a length that is not one.
@@ -19,18 +21,27 @@ public:
     explicit ShapeError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// The size that percentages of the element's lengths refer to, in user units.
+// The size that percentages of the element's lengths refer to, in user units, and the root
+// viewport's (the page in CSS pixels) that vw, vh, vmin and vmax refer to.
 struct Viewport {
     double width = 0;
     double height = 0;
+    double rootWidth = 0;
+    double rootHeight = 0;
 };
+
+// The most segments one path may have: far more than any sticker outline, few enough that its
+// curves fit in memory many times over.
+inline constexpr std::size_t kMaxPathSegments = 100'000;
 
 // Whether an element of this (unprefixed) name is a shape with an outline.
 bool isShapeElement(std::string_view name);
 
-// The outline of shape element `element` named `name`, untransformed. A shape that SVG does not
-// render (a rect or circle of zero size, a path without data) has no subpaths. Throws ShapeError.
+// The outline of shape element `element` named `name`, untransformed, its attribute values read
+// through `text`. A shape that SVG does not render (a rect or circle of zero size, a path without
+// data) has no subpaths. Throws ShapeError, also for a path of more than kMaxPathSegments
+// segments and for whatever the geometry library refuses.
 Geom::PathVector shapeOutline(const pugi::xml_node& element, std::string_view name,
-                              const Viewport& viewport);
+                              const Viewport& viewport, const XmlText& text);
 
 }  // namespace tarnis::cli

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sheet_layout.h"
+#include "svg_xml.h"
 
 namespace tarnis::cli {
 
@@ -23,7 +24,8 @@ inline constexpr const char* kInkscapeNamespace = "http://www.inkscape.org/names
 inline constexpr const char* kSodipodiNamespace =
     "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
 
-// A top-level group and its title: the editor's layer label, or else the group's id.
+// A top-level group and its title: the editor's layer label, else its data-name, else its id
+// with the "_xHHHH_" escapes of exporting editors decoded.
 struct SheetLayer {
     pugi::xml_node node;
     std::string title;
@@ -36,6 +38,9 @@ struct PlacedShape {
     std::string where;
     Geom::PathVector outline;
 };
+
+// "_x5207__x5272__x5C42_" as the title it stands for, "切割层".
+std::string decodedId(std::string_view id);
 
 class SvgSheet {
 public:
@@ -90,25 +95,43 @@ public:
     std::string printText() const;
 
 private:
+    class ShapeWalk;
+
     SvgSheet();
+    void readEncoding();
+    void readDocument();
     void readPage();
+    // "sheet.svg:12: <path id="a">": the line is looked up only here, when a message needs it.
     std::string where(const pugi::xml_node& element) const;
     std::string prefixFor(const char* uri, const char* preferred);
     pugi::xml_node currentLayer() const;
     std::string uniqueId(std::string_view base) const;
     std::string inkscapeAttribute(const char* name) const;
+    // The layers among the children of `root` (this document's root, or that of a copy).
+    std::vector<SheetLayer> layersUnder(const pugi::xml_node& root) const;
+    // An attribute's value as XML means it (references expanded), "" when it is missing.
+    std::string value(const pugi::xml_node& element, const char* attribute) const;
+    // Sets an attribute to a value the program chose, escaped for the document's raw text.
+    void setValue(pugi::xml_node element, const char* attribute, std::string_view value);
     std::string textWithRoot(const pugi::xml_node& root) const;
+    // UTF-8 text of the document back in the bytes of the encoding it was read in.
+    std::string inOriginalEncoding(const std::string& utf8) const;
 
     std::string name_;
-    std::string source_;
+    std::string source_;  // the file as UTF-8 (converted when it was in another encoding)
+    std::string encoding_ = "UTF-8";  // the file's own encoding, as iconv names it
+    std::string byteOrderMark_;       // as the file had it
+    bool unicode_ = true;             // whether the encoding holds every character
     std::unique_ptr<pugi::xml_document> document_;
+    std::unique_ptr<XmlText> xmlText_;
+    SvgNames names_;
     pugi::xml_node root_;
-    bool utf8_ = true;
     std::string svgPrefix_;  // "" or "svg:" and the like: how this document names SVG elements
     page_size page_;
     Geom::Affine pageFromUser_;
     double viewBoxWidth_ = 0;
     double viewBoxHeight_ = 0;
+    mutable std::optional<LineIndex> lines_;  // built at the first message that needs a line
 };
 
 }  // namespace tarnis::cli

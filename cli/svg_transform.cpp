@@ -2,6 +2,7 @@
 
 #include <2geom/transforms.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -100,7 +101,108 @@ std::string_view takeName(std::string_view& text) {
     return name;
 }
 
+struct CssArgument {
+    double value = 0;
+    std::string_view unit;
+};
+
+std::optional<std::vector<CssArgument>> takeCssArguments(std::string_view& text) {
+    skipBlanks(text);
+    if (text.empty() || text.front() != '(') return std::nullopt;
+    text.remove_prefix(1);
+    skipBlanks(text);
+    std::vector<CssArgument> arguments;
+    while (!text.empty() && text.front() != ')') {
+        if (!arguments.empty()) skipSeparator(text);
+        const std::optional<double> number = takeNumber(text);
+        if (!number) return std::nullopt;
+        std::size_t length = 0;
+        while (length < text.size() &&
+               (std::isalpha(static_cast<unsigned char>(text[length])) || text[length] == '%'))
+            ++length;
+        arguments.push_back({*number, text.substr(0, length)});
+        text.remove_prefix(length);
+        skipBlanks(text);
+    }
+    if (text.empty()) return std::nullopt;
+    text.remove_prefix(1);
+    return arguments;
+}
+
+std::optional<double> cssLength(const CssArgument& argument) {
+    if (argument.unit.empty()) return argument.value;
+    const std::optional<Length> length = parseLength("0" + std::string(argument.unit));
+    if (!length) return std::nullopt;
+    const std::optional<double> perUnit = lengthInPixels(Length{1, length->unit});
+    if (!perUnit) return std::nullopt;
+    return argument.value * *perUnit;
+}
+
+std::optional<double> cssDegrees(const CssArgument& argument) {
+    if (argument.unit.empty() || argument.unit == "deg") return argument.value;
+    if (argument.unit == "rad") return argument.value * 180 / M_PI;
+    if (argument.unit == "grad") return argument.value * 0.9;
+    if (argument.unit == "turn") return argument.value * 360;
+    return std::nullopt;
+}
+
+std::optional<Geom::Affine> cssTransformNamed(std::string_view name,
+                                              const std::vector<CssArgument>& a) {
+    const std::size_t n = a.size();
+    std::vector<double> v;
+    auto all = [&](auto convert) {
+        v.clear();
+        for (const CssArgument& argument : a) {
+            const std::optional<double> value = convert(argument);
+            if (!value) return false;
+            v.push_back(*value);
+        }
+        return true;
+    };
+    auto number = [](const CssArgument& argument) -> std::optional<double> {
+        if (!argument.unit.empty()) return std::nullopt;
+        return argument.value;
+    };
+    if (name == "matrix" && n == 6 && all(number))
+        return Geom::Affine(v[0], v[1], v[2], v[3], v[4], v[5]);
+    if (name == "translate" && (n == 1 || n == 2) && all(cssLength))
+        return Geom::Affine(1, 0, 0, 1, v[0], n == 2 ? v[1] : 0);
+    if (name == "translateX" && n == 1 && all(cssLength)) return Geom::Affine(1, 0, 0, 1, v[0], 0);
+    if (name == "translateY" && n == 1 && all(cssLength)) return Geom::Affine(1, 0, 0, 1, 0, v[0]);
+    if (name == "scale" && (n == 1 || n == 2) && all(number))
+        return Geom::Affine(v[0], 0, 0, n == 2 ? v[1] : v[0], 0, 0);
+    if (name == "scaleX" && n == 1 && all(number)) return Geom::Affine(v[0], 0, 0, 1, 0, 0);
+    if (name == "scaleY" && n == 1 && all(number)) return Geom::Affine(1, 0, 0, v[0], 0, 0);
+    if (name == "rotate" && n == 1 && all(cssDegrees)) return rotation(v);
+    if (name == "skewX" && n == 1 && all(cssDegrees))
+        return Geom::Affine(1, 0, std::tan(v[0] * M_PI / 180), 1, 0, 0);
+    if (name == "skewY" && n == 1 && all(cssDegrees))
+        return Geom::Affine(1, std::tan(v[0] * M_PI / 180), 0, 1, 0, 0);
+    if (name == "skew" && (n == 1 || n == 2) && all(cssDegrees))
+        return Geom::Affine(1, n == 2 ? std::tan(v[1] * M_PI / 180) : 0,
+                            std::tan(v[0] * M_PI / 180), 1, 0, 0);
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<Geom::Affine> parseCssTransform(std::string_view text) {
+    skipBlanks(text);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    if (text == "none") return Geom::identity();
+    Geom::Affine result = Geom::identity();
+    if (text.empty()) return std::nullopt;
+    while (!text.empty()) {
+        const std::string_view name = takeName(text);
+        const std::optional<std::vector<CssArgument>> arguments = takeCssArguments(text);
+        if (name.empty() || !arguments) return std::nullopt;
+        const std::optional<Geom::Affine> next = cssTransformNamed(name, *arguments);
+        if (!next) return std::nullopt;
+        result = *next * result;
+        skipBlanks(text);
+    }
+    return result;
+}
 
 std::optional<Geom::Affine> parseTransform(std::string_view text) {
     Geom::Affine result = Geom::identity();

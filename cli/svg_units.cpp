@@ -1,5 +1,6 @@
 #include "svg_units.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -83,9 +84,11 @@ std::optional<Length> parseLength(std::string_view text) {
     static constexpr struct {
         std::string_view name;
         LengthUnit unit;
-    } kUnits[] = {{"", LengthUnit::none}, {"px", LengthUnit::px},    {"pt", LengthUnit::pt},
-                  {"pc", LengthUnit::pc}, {"mm", LengthUnit::mm},    {"cm", LengthUnit::cm},
-                  {"in", LengthUnit::in}, {"%", LengthUnit::percent}};
+    } kUnits[] = {{"", LengthUnit::none},    {"px", LengthUnit::px}, {"pt", LengthUnit::pt},
+                  {"pc", LengthUnit::pc},    {"mm", LengthUnit::mm}, {"cm", LengthUnit::cm},
+                  {"in", LengthUnit::in},    {"Q", LengthUnit::q},   {"%", LengthUnit::percent},
+                  {"vw", LengthUnit::vw},    {"vh", LengthUnit::vh}, {"vmin", LengthUnit::vmin},
+                  {"vmax", LengthUnit::vmax}};
     for (const auto& unit : kUnits)
         if (text == unit.name) return Length{*value, unit.unit};
     return std::nullopt;
@@ -107,7 +110,13 @@ std::optional<double> lengthInPoints(const Length& length) {
             return mmToPoints(v * 10);
         case LengthUnit::in:
             return v * 72;
+        case LengthUnit::q:
+            return mmToPoints(v / 4);
         case LengthUnit::percent:
+        case LengthUnit::vw:
+        case LengthUnit::vh:
+        case LengthUnit::vmin:
+        case LengthUnit::vmax:
             return std::nullopt;
     }
     return std::nullopt;
@@ -128,10 +137,31 @@ std::optional<double> lengthInPixels(const Length& length) {
             return length.value / 2.54 * 96;
         case LengthUnit::in:
             return length.value * 96;
+        case LengthUnit::q:
+            return length.value / 4 / 25.4 * 96;
         case LengthUnit::percent:
+        case LengthUnit::vw:
+        case LengthUnit::vh:
+        case LengthUnit::vmin:
+        case LengthUnit::vmax:
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<double> lengthInPixels(const Length& length, double rootWidth, double rootHeight) {
+    switch (length.unit) {
+        case LengthUnit::vw:
+            return length.value / 100 * rootWidth;
+        case LengthUnit::vh:
+            return length.value / 100 * rootHeight;
+        case LengthUnit::vmin:
+            return length.value / 100 * std::min(rootWidth, rootHeight);
+        case LengthUnit::vmax:
+            return length.value / 100 * std::max(rootWidth, rootHeight);
+        default:
+            return lengthInPixels(length);
+    }
 }
 
 }  // namespace tarnis::cli

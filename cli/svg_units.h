@@ -6,7 +6,7 @@
 
 namespace tarnis::cli {
 
-enum class LengthUnit { none, px, pt, pc, mm, cm, in, percent };
+enum class LengthUnit { none, px, pt, pc, mm, cm, in, q, percent, vw, vh, vmin, vmax };
 
 struct Length {
     double value = 0;
@@ -27,7 +27,11 @@ std::optional<Length> parseLength(std::string_view text);
 std::optional<double> lengthInPoints(const Length& length);
 
 // An absolute length in user units of a document whose user unit is the CSS pixel; nothing for a
-// percentage.
+// percentage or a viewport unit.
 std::optional<double> lengthInPixels(const Length& length);
+
+// The same, with vw, vh, vmin and vmax taken as hundredths of the root viewport (the page, in
+// CSS pixels); nothing for a percentage.
+std::optional<double> lengthInPixels(const Length& length, double rootWidth, double rootHeight);
 
 }  // namespace tarnis::cli

@@ -1,0 +1,97 @@
+// The CSS that decides where and whether a shape is drawn: style sheets (<style> elements), the
+// style attribute and presentation attributes, cascaded for the properties that matter to a
+// cutting job (display, visibility, transform, transform-origin).
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnis::cli {
+
+struct CssDeclaration {
+    std::string property;  // lower case
+    std::string value;     // trimmed, without "!important"
+    bool important = false;
+};
+
+// "fill:red; display : none !important" as declarations; broken ones are left out, as CSS does.
+std::vector<CssDeclaration> parseDeclarations(std::string_view text);
+
+// What a selector needs to know of an element: its SVG name ("" for another element) and its
+// attribute values.
+class ElementFacts {
+public:
+    virtual ~ElementFacts() = default;
+    virtual std::string_view name(const pugi::xml_node& element) const = 0;
+    virtual std::string attribute(const pugi::xml_node& element, const char* name) const = 0;
+};
+
+// The rules of a document's style sheets. Selectors: type, universal, class, id, attribute
+// ([a], [a=v], [a~=v]), :first-child, descendant and child combinators, grouped with commas. A
+// rule with any other selector is dropped whole, as CSS drops it; at-rules are skipped (nothing
+// is ever fetched).
+class StyleSheet {
+public:
+    void add(std::string_view css);
+    bool empty() const { return rules_.empty(); }
+
+    // The declaration of `property` that wins among the matching rules (importance, then
+    // specificity, then order), with its rank for comparing with the style attribute's.
+    struct Winner {
+        const CssDeclaration* declaration = nullptr;
+        long specificity = 0;
+    };
+    Winner winner(const pugi::xml_node& element, std::string_view property,
+                  const ElementFacts& facts) const;
+
+private:
+    struct Compound {
+        std::string type;  // "" for any
+        std::string id;
+        std::vector<std::string> classes;
+        struct AttributeTest {
+            std::string name, value;
+            char match = 0;  // 0: present, '=': equal, '~': one of its words
+        };
+        std::vector<AttributeTest> attributes;
+        bool firstChild = false;
+    };
+    struct Selector {
+        std::vector<Compound> compounds;  // left to right
+        std::vector<char> combinators;    // between them: ' ' descendant, '>' child
+        long specificity = 0;
+    };
+    struct Rule {
+        Selector selector;
+        std::vector<CssDeclaration> declarations;
+    };
+
+    static std::optional<Selector> parseSelector(std::string_view text);
+    static bool matches(const Compound& compound, const pugi::xml_node& element,
+                        const ElementFacts& facts);
+    static bool matches(const Selector& selector, const pugi::xml_node& element,
+                        const ElementFacts& facts);
+
+    std::vector<Rule> rules_;  // in document order
+};
+
+// The geometry properties of one element after the cascade; nothing where no declaration and no
+// attribute gives one. `transformIsCss` tells the CSS grammar (units required) from the
+// attribute's.
+struct GeometryStyle {
+    std::optional<std::string> display;
+    std::optional<std::string> visibility;
+    std::optional<std::string> transform;
+    bool transformIsCss = false;
+    std::optional<std::string> transformOrigin;
+};
+
+GeometryStyle cascadedStyle(const pugi::xml_node& element, const StyleSheet& sheet,
+                            const ElementFacts& facts);
+
+}  // namespace tarnis::cli

@@ -1,0 +1,80 @@
+// Writing the sheet back: the document as read, but for the program's edits, and the copy that
+// prints (without the layers that never print).
+#include "svg_sheet.h"
+#include "user_error.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, std::size_t size) override {
+        text.append(static_cast<const char*>(data), size);
+    }
+};
+
+// Values are written as they are held: raw, with their references as they were read.
+constexpr unsigned int kSaveOptions =
+    pugi::format_raw | pugi::format_no_declaration | pugi::format_no_escapes;
+
+// The XML declaration of a text that is now UTF-8 says so.
+std::string declaredAsUtf8(std::string text) {
+    if (text.rfind("<?xml", 0) != 0) return text;
+    const std::size_t end = text.find("?>");
+    const std::size_t at = text.find("encoding", 0);
+    if (end == std::string::npos || at == std::string::npos || at > end) return text;
+    const std::size_t quote = text.find_first_of("\"'", at);
+    const std::size_t close =
+        quote == std::string::npos ? quote : text.find(text[quote], quote + 1);
+    if (close == std::string::npos || close > end) return text;
+    return text.replace(quote + 1, close - quote - 1, "UTF-8");
+}
+
+}  // namespace
+
+// The root element as pugixml writes it, between the text around it as it was read: pugixml
+// keeps no line breaks outside the root element, and nothing there is ever changed.
+std::string SvgSheet::textWithRoot(const pugi::xml_node& root) const {
+    const std::ptrdiff_t start = root_.offset_debug() - 1;  // the offset of the name, after "<"
+    if (start < 0 || static_cast<std::size_t>(start) > source_.size() ||
+        source_[static_cast<std::size_t>(start)] != '<') {
+        StringWriter writer;
+        root.root().print(writer, "", kSaveOptions, pugi::encoding_utf8);
+        return writer.text;
+    }
+    StringWriter writer;
+    writer.text = source_.substr(0, static_cast<std::size_t>(start));
+    root.print(writer, "", kSaveOptions, pugi::encoding_utf8);
+    for (pugi::xml_node after = root.next_sibling(); after; after = after.next_sibling())
+        after.print(writer, "", kSaveOptions, pugi::encoding_utf8);
+    const std::size_t end = source_.find_last_not_of(" \t\r\n");
+    if (end != std::string::npos) writer.text += source_.substr(end + 1);
+    return writer.text;
+}
+
+std::string SvgSheet::text() const {
+    return inOriginalEncoding(textWithRoot(root_));
+}
+
+std::string SvgSheet::inOriginalEncoding(const std::string& utf8) const {
+    if (encoding_ == "UTF-8") return utf8;
+    const std::optional<std::string> bytes = recoded(utf8, "UTF-8", encoding_.c_str());
+    if (!bytes) throw UserError(name_ + " cannot be written back in " + encoding_);
+    return byteOrderMark_ + *bytes;
+}
+
+std::string SvgSheet::printText() const {
+    pugi::xml_document copy;
+    copy.reset(*document_);
+    pugi::xml_node root = copy.document_element();
+    for (const SheetLayer& layer : layersUnder(root)) {
+        if (layer.title == layer_title::cut || layer.title == layer_title::crease ||
+            layer.title == layer_title::assist)
+            root.remove_child(layer.node);
+    }
+    // The renderer reads the copy as the UTF-8 it now is.
+    return encoding_ == "UTF-8" ? textWithRoot(root) : declaredAsUtf8(textWithRoot(root));
+}
+
+}  // namespace tarnis::cli
