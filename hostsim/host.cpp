@@ -240,6 +240,30 @@ int Host::saveDialogsShown() const {
     return state_->dialogs.shown;
 }
 
+void Host::dropDialogAnswers() {
+    state_->dialogs.answers.clear();
+}
+
+const std::vector<MessageBoxShown>& Host::messageBoxes() const {
+    return state_->messageBoxes;
+}
+
+void Host::armFaults(int failingCall) {
+    state_->faultMode.arm(failingCall);
+}
+
+void Host::disarmFaults() {
+    state_->faultMode.disarm();
+}
+
+const std::vector<std::string>& Host::faultPoints() const {
+    return state_->faultMode.points();
+}
+
+std::optional<std::string> Host::injectedFault() const {
+    return state_->faultMode.injected();
+}
+
 Document& Host::document() {
     if (!hasDocument()) throw std::logic_error("no document is open");
     Document& document = state_->doc();
@@ -264,6 +288,19 @@ bool Host::hasDocument() const {
 void Host::closeDocument() {
     state_->document.reset();
     state_->documentChanged();
+}
+
+void unmanagedWindowsForThisProgram() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const std::string program = std::filesystem::path(path).filename().string();
+    const std::string key = "Software\\Wine\\AppDefaults\\" + program + "\\X11 Driver";
+    HKEY options = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &options, nullptr) != ERROR_SUCCESS)
+        return;
+    RegSetValueExA(options, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+    RegCloseKey(options);
 }
 
 }  // namespace hostsim

@@ -43,7 +43,19 @@
 //  - "adobe_saveDocumentAs" always writes a PDF (whatever the name's extension), and the PDF holds
 //    what the sheet prints: the visible and printable layers only. The SVG picture shows the same.
 //  - A save dialog that opens with no scripted answer is cancelled and counted as a fault; so is
-//    any other modal dialog box (a message box), which is closed.
+//    a save dialog still open a while after its answer (the answer was refused).
+//  - A message box (the operator told why a command stopped) is recorded with its caption, text
+//    and owner, and answered OK. One not owned by a panel's window is a fault: in the host it can
+//    open behind the main window and block it unseen. Any other modal dialog box is a fault and
+//    is closed.
+//
+// Fault mode (armFaults): every suite function that answers an error code is a fault point;
+// functions that answer nothing or a length cannot fail and are not. The nth fault point after
+// armFaults() answers kInjectedFaultErr and does nothing else; when it is a getter, its
+// out-parameters are filled with poison: handles that the host recognises (any later call given
+// one is refused and counted as "a handle used after a failed getter"), NaN for coordinates and
+// sizes, 0x5A5A for counts, flags and art types. AcquireSuite and ReleaseSuite of the basic suite
+// are fault points too (without poison).
 #ifndef TARNIS_HOSTSIM_HOST_H
 #define TARNIS_HOSTSIM_HOST_H
 
@@ -68,6 +80,8 @@ constexpr AIErr kFileWriteErr = AI_FOURCC('!', 'F', 'I', 'L');
 // The answer for a layer, art object, panel, menu or flyout item, command or action that the host
 // does not know (GetLayerByTitle finds no layer, an unknown command name, ...).
 constexpr AIErr kNoSuchObjectErr = AI_FOURCC('!', 'O', 'B', 'J');
+// The answer of a call that fault mode makes fail: what a host out of memory answers.
+constexpr AIErr kInjectedFaultErr = kAIOutOfMemoryErr;
 
 struct SuiteUse {
     int acquires = 0;
@@ -81,6 +95,9 @@ struct Counters {
     std::vector<std::string> unimplementedCalls;  // "AI Layer Suite v13 [20]"
     std::vector<std::string> unacquiredCalls;     // "AI Layer Suite CountLayers"
     std::vector<std::string> badCalls;  // unknown handles, released-too-often suites, dialogs
+    // Calls given a handle that a failed getter left behind: "AI Art Suite GetArtType: art handle
+    // from the failed AI Layer Suite GetNthLayer".
+    std::vector<std::string> poisonedHandleUses;
     // Host objects the plug-in made and has not given back yet.
     int liveStrings = 0, liveArrays = 0, liveTextRanges = 0, liveParameterBlocks = 0,
         openContexts = 0;
@@ -88,6 +105,12 @@ struct Counters {
     // Every fault, one per line; empty when clean. Unbalanced acquires and releases and live
     // objects count too, so ask at the end of a run.
     std::string faults() const;
+};
+
+// A message box the plug-in showed: the operator told why a command stopped.
+struct MessageBoxShown {
+    std::string caption, text;  // UTF-8
+    bool ownedByPanel = false;  // its owner is a panel's window
 };
 
 struct Notifier {
@@ -191,6 +214,19 @@ public:
     std::optional<std::string> lastProposedFileName() const;  // the name box when it opened
     std::optional<std::string> lastProposedFolder() const;    // the folder it opened in
     int saveDialogsShown() const;
+    void dropDialogAnswers();  // forgets the answers no dialog has taken
+
+    // --- Message boxes, answered OK through the same hook ------------------------------------
+    const std::vector<MessageBoxShown>& messageBoxes() const;
+
+    // --- Fault mode ---------------------------------------------------------------------------
+    // Counting of fault points starts; the failingCall-th from now fails (0: none, only count).
+    void armFaults(int failingCall);
+    void disarmFaults();  // stops counting; what was counted stays readable
+    // Each fault point counted since armFaults, as "AI Layer Suite GetNthLayer".
+    const std::vector<std::string>& faultPoints() const;
+    // The fault point that was made to fail, if one was.
+    std::optional<std::string> injectedFault() const;
 
     // --- The document -------------------------------------------------------------------------
     Document& document();  // the open document; throws std::logic_error when there is none
@@ -204,6 +240,12 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
+
+// Under a display without a window manager (Xvfb), Wine waits up to 2 s for each managed window
+// it hides: every dialog or message box closed costs that much. A program that answers hundreds
+// of them makes its windows unmanaged, an option Wine reads for the program (by its file name)
+// when the process makes its first window: call this before that.
+void unmanagedWindowsForThisProgram();
 
 // The outputs of a run.
 std::string writeSheetSvg(const Document& document);

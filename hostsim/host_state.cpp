@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -11,9 +13,13 @@ namespace {
 
 Host::State* currentState = nullptr;
 
+constexpr char kBasicSuite[] = "SP Basic Suite";
+
 AIErr acquireSuite(const char* name, int32_t version, const void** suite) {
     try {
-        return Host::State::current().suites.acquire(name, version, suite);
+        Host::State& host = Host::State::current();
+        if (host.faultMode.failsNow(kBasicSuite, "AcquireSuite")) return kInjectedFaultErr;
+        return host.suites.acquire(name, version, suite);
     } catch (...) {
         return kAIBadParameterErr;
     }
@@ -21,11 +27,19 @@ AIErr acquireSuite(const char* name, int32_t version, const void** suite) {
 
 AIErr releaseSuite(const char* name, int32_t version) {
     try {
-        return Host::State::current().suites.release(name, version);
+        Host::State& host = Host::State::current();
+        if (host.faultMode.failsNow(kBasicSuite, "ReleaseSuite")) return kInjectedFaultErr;
+        return host.suites.release(name, version);
     } catch (...) {
         return kAIBadParameterErr;
     }
 }
+
+// Poison handles: this range is above every user-mode address of 64-bit Windows and above every
+// handle id, so no real handle is ever in it. Each poison is a multiple of 16 apart.
+constexpr uintptr_t kPoisonBase = 0xFA11'ED00'0000'0000ull;
+constexpr uintptr_t kPoisonEnd = 0xFA11'ED01'0000'0000ull;
+constexpr double kPoisonReal = std::numeric_limits<double>::quiet_NaN();
 
 AILayerHandle layerHandle(uint32_t id) {
     return reinterpret_cast<AILayerHandle>(static_cast<uintptr_t>(id));
@@ -74,6 +88,8 @@ std::string Counters::faults() const {
     for (const std::string& call : unimplementedCalls) text << "unimplemented: " << call << "\n";
     for (const std::string& call : unacquiredCalls) text << "suite not acquired: " << call << "\n";
     for (const std::string& call : badCalls) text << "bad call: " << call << "\n";
+    for (const std::string& call : poisonedHandleUses)
+        text << "handle used after a failed getter: " << call << "\n";
     const std::pair<const char*, int> live[] = {
         {"host strings not disposed of", liveStrings},
         {"art arrays not freed", liveArrays},
@@ -85,6 +101,94 @@ std::string Counters::faults() const {
         if (count != 0) text << count << " " << what << "\n";
     }
     return text.str();
+}
+
+// --- Fault mode ---------------------------------------------------------------------------------
+
+void FaultMode::arm(int failingCall) {
+    counting_ = true;
+    failingCall_ = failingCall;
+    points_.clear();
+    injected_.reset();
+}
+
+bool FaultMode::failsNow(const char* suite, const char* call) {
+    if (!counting_) return false;
+    points_.push_back(std::string(suite) + " " + call);
+    if (static_cast<int>(points_.size()) != failingCall_) return false;
+    injected_ = points_.back();
+    return true;
+}
+
+void* FaultMode::poison(const std::string& origin) {
+    const uintptr_t value = kPoisonBase + (nextPoison_++ << 4);
+    if (value >= kPoisonEnd) throw std::length_error("poison handles used up");
+    origins_[value] = origin;
+    return reinterpret_cast<void*>(value);
+}
+
+bool FaultMode::isPoison(const void* handle) const {
+    const auto value = reinterpret_cast<uintptr_t>(handle);
+    if (value >= kPoisonBase && value < kPoisonEnd) return true;
+    return poisonArtFirst_ != nullptr && handle == &poisonArtFirst_;
+}
+
+void FaultMode::refuse(const void* handle, const char* what) const {
+    if (!isPoison(handle)) return;
+    auto origin = origins_.find(reinterpret_cast<uintptr_t>(handle));
+    const std::string from =
+        origin != origins_.end() ? origin->second : "AI Matching Art Suite GetSelectedArt";
+    throw PoisonedHandle{std::string(what) + " from the failed " + from};
+}
+
+// One array for every failed GetSelectedArt: its items are poison art handles.
+AIArtHandle** FaultMode::poisonArtArray(const std::string& origin) {
+    if (poisonArt_.empty()) {
+        for (int32_t i = 0; i < kPoisonInt32; ++i)
+            poisonArt_.push_back(static_cast<AIArtHandle>(poison(origin)));
+        poisonArtFirst_ = poisonArt_.data();
+    }
+    return &poisonArtFirst_;
+}
+
+void poisonOut(Host::State& host, const std::string& origin, AIArtHandle*** array) {
+    if (array) *array = host.faultMode.poisonArtArray(origin);
+}
+
+void poisonOut(Host::State& host, const std::string& origin, AIUnicodeStringHolder* holder) {
+    if (holder) holder->object = static_cast<AIUnicodeStringObject*>(host.faultMode.poison(origin));
+}
+
+void poisonOut(Host::State&, const std::string&, int16_t* value) {
+    if (value) *value = kPoisonInt16;
+}
+void poisonOut(Host::State&, const std::string&, int32_t* value) {
+    if (value) *value = kPoisonInt32;
+}
+void poisonOut(Host::State&, const std::string&, uint32_t* value) {
+    if (value) *value = kPoisonId;
+}
+
+void poisonOut(Host::State&, const std::string&, AIRealRect* rect) {
+    if (rect) *rect = {kPoisonReal, kPoisonReal, kPoisonReal, kPoisonReal};
+}
+
+void poisonOut(Host::State&, const std::string&, AIRealBezier* bezier) {
+    const AIRealPoint p{kPoisonReal, kPoisonReal};
+    if (bezier) *bezier = {p, p, p, p};
+}
+
+void poisonOut(Host::State&, const std::string&, AIDocumentSetup* setup) {
+    if (!setup) return;
+    std::memset(setup, 0x5A, sizeof *setup);
+    setup->width = kPoisonReal;
+    setup->height = kPoisonReal;
+}
+
+void poisonOut(Host::State&, const std::string&, SegmentsOut out) {
+    if (!out.segments) return;
+    const AIRealPoint p{kPoisonReal, kPoisonReal};
+    for (int16_t i = 0; i < out.count; ++i) out.segments[i] = {p, p, p, kPoisonInt32};
 }
 
 Host::State::State(int year_)
@@ -116,6 +220,9 @@ AIErr failedCall(Host::State& host, const char* suite, const char* call) noexcep
     } catch (const HostError& error) {
         if (!error.fault.empty()) host.badCall(where + error.fault);
         return error.code;
+    } catch (const PoisonedHandle& poisoned) {
+        host.counters.poisonedHandleUses.push_back(where + poisoned.what);
+        return kAIBadParameterErr;
     } catch (const std::exception& error) {
         host.badCall(where + error.what());
     } catch (...) {
@@ -241,6 +348,7 @@ AIArtHandle Host::State::handleOf(Art& art) {
 }
 
 int Host::State::layerIndex(AILayerHandle handle) {
+    refusePoison(handle, "layer handle");
     std::vector<Layer>& layers = doc().layers;
     for (size_t i = 0; i < layers.size(); ++i) {
         if (layers[i].id == idOf(handle)) return static_cast<int>(i);
@@ -261,6 +369,7 @@ Layer& Host::State::currentLayer() {
 }
 
 ArtPlace Host::State::art(AIArtHandle handle) {
+    refusePoison(handle, "art handle");
     doc();
     const uint32_t id = idOf(handle);
     std::optional<ArtPlace> place = placeOf(id);
@@ -275,6 +384,7 @@ ArtPlace Host::State::art(AIArtHandle handle) {
 }
 
 Layer* Host::State::layerOfGroup(AIArtHandle handle) {
+    refusePoison(handle, "art handle");
     for (Layer& layer : doc().layers) {
         if (layer.id == idOf(handle)) return &layer;
     }
@@ -311,11 +421,13 @@ void Host::State::dispose(const ArtPlace& place) {
 const std::u16string& Host::State::readString(const AIUnicodeStringHolder* holder) {
     if (!holder) throw HostError{kAIBadParameterErr, "null string holder"};
     if (!holder->object) throw HostError{kAIBadParameterErr, "read through an empty string holder"};
+    refusePoison(holder->object, "string");
     return strings.live(holder->object).units;
 }
 
 void Host::State::fillString(AIUnicodeStringHolder* holder, std::u16string units) {
     if (!holder) throw HostError{kAIBadParameterErr, "null string holder"};
+    refusePoison(holder->object, "string holder");
     if (holder->object) {
         throw HostError{kAIBadParameterErr,
                         "string holder filled again without a Destroy (it is not empty)"};
@@ -351,12 +463,14 @@ void HostStrings::destroy(const AIUnicodeStringObject* object) {
 }
 
 AIPanel& Host::State::panel(AIPanelRef handle) {
+    refusePoison(handle, "panel");
     AIPanel* found = panels.find(handle);
     if (!found) throw HostError{kNoSuchObjectErr, "unknown panel"};
     return *found;
 }
 
 AIPanelFlyoutMenu& Host::State::flyout(AIPanelFlyoutMenuRef handle) {
+    refusePoison(handle, "flyout menu");
     AIPanelFlyoutMenu* found = flyouts.find(handle);
     if (!found) throw HostError{kNoSuchObjectErr, "unknown flyout menu"};
     return *found;

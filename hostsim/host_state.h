@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -69,6 +70,45 @@ struct HostError {
     std::string fault;  // empty when the call is not a fault
 };
 
+// A call given a handle that a failed getter left behind (see FaultMode): what it was given.
+struct PoisonedHandle {
+    std::string what;
+};
+
+// Fault mode: the host calls of one command made to fail one at a time, and the poison that a
+// failed getter leaves in its out-parameters.
+//
+// Poison handles lie in an address range that is never a real pointer nor a handle id, each one
+// remembering the call that left it; the art array left by a failed GetSelectedArt is real memory
+// of the host holding poison art handles, so reading it does not crash the host, and its count
+// matches it.
+class FaultMode {
+public:
+    // Counting starts; the failingCall-th fault point from now fails (0: none fails).
+    void arm(int failingCall);
+    void disarm() { counting_ = false; }
+    // Counts a fault point; true when this one is made to fail.
+    bool failsNow(const char* suite, const char* call);
+    const std::vector<std::string>& points() const { return points_; }
+    const std::optional<std::string>& injected() const { return injected_; }
+
+    void* poison(const std::string& origin);
+    bool isPoison(const void* handle) const;
+    // Throws PoisonedHandle for a poison handle; does nothing for any other.
+    void refuse(const void* handle, const char* what) const;
+    AIArtHandle** poisonArtArray(const std::string& origin);
+
+private:
+    bool counting_ = false;
+    int failingCall_ = 0;
+    std::vector<std::string> points_;
+    std::optional<std::string> injected_;
+    std::map<uintptr_t, std::string> origins_;
+    uintptr_t nextPoison_ = 0;
+    std::vector<AIArtHandle> poisonArt_;
+    AIArtHandle* poisonArtFirst_ = nullptr;
+};
+
 // The host's string objects. A destroyed one keeps its address until the host goes, so that the
 // address is never handed out again and a holder still pointing at it is told apart from one
 // pointing at a live string.
@@ -119,6 +159,10 @@ public:
     // --- fault counting --------------------------------------------------------------------
     AIErr unimplementedCall(size_t stub);
     void checkAcquired(const char* suite, const char* call);
+    // The handle as the host sees it: a poison one is refused and counted.
+    void refusePoison(const void* handle, const char* what) const {
+        faultMode.refuse(handle, what);
+    }
     void badCall(std::string what) { counters.badCalls.push_back(std::move(what)); }
     void refreshLiveCounts();
 
@@ -193,6 +237,8 @@ public:
     std::set<uint32_t> selectedLayers;  // the layers list's own selection (SetLayerSelected)
 
     SaveDialogs dialogs;
+    std::vector<MessageBoxShown> messageBoxes;
+    FaultMode faultMode;
 
 private:
     // Where an object sits: at `index` in the art of the layer whose id is `container`, or in
@@ -220,26 +266,95 @@ private:
 // Counts the fault of the exception being handled, when it is one, and answers its host code.
 AIErr failedCall(Host::State& host, const char* suite, const char* call) noexcept;
 
-// Runs one suite function: counts a call made without the suite acquired, and turns a HostError
-// or any other exception into a code, so that nothing is thrown back into the plug-in.
-template <typename Body>
-AIErr serve(const char* suite, const char* call, Body&& body) noexcept {
+// --- Poison for the out-parameters of a getter made to fail -----------------------------------
+
+// Counts, flags and other small integers: true as a flag, a count that reads far past anything
+// real (and yet ends), a type that is no art type.
+constexpr int16_t kPoisonInt16 = 0x5A5A;
+constexpr int32_t kPoisonInt32 = 0x5A5A;
+constexpr uint32_t kPoisonId = 0x5A5A5A5A;  // a command id, a menu mark
+
+// Records of segments to poison: the array GetPathSegments fills.
+struct SegmentsOut {
+    AIPathSegment* segments;
+    int16_t count;
+};
+
+void poisonOut(Host::State& host, const std::string& origin, AIArtHandle*** array);
+void poisonOut(Host::State& host, const std::string& origin, AIUnicodeStringHolder* holder);
+void poisonOut(Host::State& host, const std::string& origin, int16_t* value);
+void poisonOut(Host::State& host, const std::string& origin, int32_t* value);
+void poisonOut(Host::State& host, const std::string& origin, uint32_t* value);
+void poisonOut(Host::State& host, const std::string& origin, AIRealRect* rect);
+void poisonOut(Host::State& host, const std::string& origin, AIRealBezier* bezier);
+void poisonOut(Host::State& host, const std::string& origin, AIDocumentSetup* setup);
+void poisonOut(Host::State& host, const std::string& origin, SegmentsOut segments);
+// Any opaque handle: a layer, art, text range, parameter block, app context, panel, window ...
+template <typename Handle>
+void poisonOut(Host::State& host, const std::string& origin, Handle** handle) {
+    if (handle) *handle = static_cast<Handle*>(host.faultMode.poison(origin));
+}
+
+// The out-parameters of a getter, named to serve() so that a call made to fail fills them with
+// poison.
+template <typename... Out>
+struct Outs {
+    std::tuple<Out...> outs;
+};
+template <typename... Out>
+Outs<Out...> outs(Out... out) {
+    return {std::tuple<Out...>(out...)};
+}
+
+// Runs one suite function: counts a call made without the suite acquired, makes the call fail
+// when fault mode says so (doing nothing, and filling its out-parameters with poison), and turns
+// a HostError or any other exception into a code, so that nothing is thrown back into the
+// plug-in. Every function served this way is a fault point.
+template <typename... Out, typename Body>
+AIErr serve(const char* suite, const char* call, Outs<Out...> outParameters, Body&& body) noexcept {
     Host::State& host = Host::State::current();
     try {
         host.checkAcquired(suite, call);
+        if (host.faultMode.failsNow(suite, call)) {
+            const std::string origin = std::string(suite) + " " + call;
+            std::apply([&](auto... out) { (poisonOut(host, origin, out), ...); },
+                       outParameters.outs);
+            return kInjectedFaultErr;
+        }
         return body(host);
     } catch (...) {
         return failedCall(host, suite, call);
     }
 }
 
-// serve() for a function that answers something other than a host code: `failed` when the call
-// fails.
+// serve() for a function without out-parameters.
+template <typename Body>
+AIErr serve(const char* suite, const char* call, Body&& body) noexcept {
+    return serve(suite, call, Outs<>{}, std::forward<Body>(body));
+}
+
+// serve() for a function that answers something other than a host code and has no way to say it
+// failed (a length, nothing at all): it is no fault point. `failed` when the call fails.
 template <typename Result, typename Body>
 Result serveAs(const char* suite, const char* call, Result failed, Body&& body) noexcept {
     Host::State& host = Host::State::current();
     try {
         host.checkAcquired(suite, call);
+        return body(host);
+    } catch (...) {
+        failedCall(host, suite, call);
+        return failed;
+    }
+}
+
+// serve() for a function of the text engine, which answers its own codes (0 success): a fault
+// point that answers `failed` when made to fail.
+template <typename Body>
+int32_t serveOwnCode(const char* suite, const char* call, int32_t failed, Body&& body) noexcept {
+    Host::State& host = Host::State::current();
+    try {
+        host.checkAcquired(suite, call);
+        if (host.faultMode.failsNow(suite, call)) return failed;
         return body(host);
     } catch (...) {
         failedCall(host, suite, call);

@@ -3,7 +3,9 @@
 // A CBT hook on the host's thread sees each dialog box (class "#32770") being activated; a timer
 // then lets the dialog's own modal loop finish setting it up before the answer is typed: the text
 // in the file-name box is recorded as the proposed name, the scripted name is put there and the
-// Save button pressed, or Cancel. Any other dialog box (a message box) is a fault and is closed.
+// Save button pressed, or Cancel. A save dialog still open a while after its answer refused it and
+// is cancelled. A message box (its text in a static control with id 0xFFFF, which no file dialog
+// has) is recorded and answered OK; any other dialog box is a fault and is closed.
 // clang-format off
 #include <windows.h>
 #include <commdlg.h>
@@ -20,6 +22,13 @@ namespace {
 
 constexpr UINT_PTR kAnswerTimer = 0x7A51;
 constexpr UINT kAnswerDelayMs = 50;
+// A message box is complete when it is activated: it is answered at the next timer tick.
+constexpr UINT kMessageBoxDelayMs = USER_TIMER_MINIMUM;
+// A save dialog that has not closed this long after its answer has refused it.
+constexpr UINT_PTR kRefusedTimer = 0x7A52;
+constexpr UINT kRefusedAfterMs = 3000;
+// The control that holds a message box's text.
+constexpr int kMessageBoxTextId = 0xFFFF;
 
 std::string windowText(HWND window) {
     std::u16string text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, u'\0');
@@ -61,6 +70,40 @@ std::string dialogText(HWND dialog) {
     return text;
 }
 
+HWND messageBoxText(HWND dialog) {
+    HWND text = GetDlgItem(dialog, kMessageBoxTextId);
+    char className[16] = {};
+    if (text) GetClassNameA(text, className, sizeof className);
+    return _stricmp(className, "Static") == 0 ? text : nullptr;
+}
+
+bool isPanelWindow(Host::State& host, HWND window) {
+    for (const auto& panel : host.panels) {
+        if (window && panel->window.get() == window) return true;
+    }
+    return false;
+}
+
+void answerMessageBox(Host::State& host, HWND dialog, HWND text) {
+    MessageBoxShown shown;
+    shown.caption = windowText(dialog);
+    shown.text = windowText(text);
+    shown.ownedByPanel = isPanelWindow(host, GetWindow(dialog, GW_OWNER));
+    if (!shown.ownedByPanel)
+        host.badCall("a message box not owned by the panel's window: " + shown.text);
+    host.messageBoxes.push_back(std::move(shown));
+    press(dialog, IDOK);
+}
+
+void CALLBACK onRefusedTimer(HWND dialog, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(dialog, timer);
+    try {
+        Host::State::current().badCall("the save dialog did not close after its answer; cancelled");
+    } catch (...) {
+    }
+    press(dialog, IDCANCEL);
+}
+
 void answerSaveDialog(Host::State& host, HWND dialog, HWND nameBox) {
     SaveDialogs& dialogs = host.dialogs;
     ++dialogs.shown;
@@ -82,6 +125,7 @@ void answerSaveDialog(Host::State& host, HWND dialog, HWND nameBox) {
     if (!answer->empty())
         SetWindowTextW(nameBox, reinterpret_cast<const wchar_t*>(utf16FromUtf8(*answer).c_str()));
     press(dialog, IDOK);
+    SetTimer(dialog, kRefusedTimer, kRefusedAfterMs, onRefusedTimer);
 }
 
 void answerDialog(Host::State& host, HWND dialog) {
@@ -94,6 +138,10 @@ void answerDialog(Host::State& host, HWND dialog) {
         press(dialog, IDCANCEL);
         return;
     }
+    // A message box of the save dialog's own (a name it refuses) is not the plug-in's.
+    HWND owner = GetWindow(dialog, GW_OWNER);
+    HWND text = messageBoxText(dialog);
+    if (text && !(owner && fileNameBox(owner))) return answerMessageBox(host, dialog, text);
     host.badCall("an unexpected dialog box: " + dialogText(dialog));
     press(dialog, IDCANCEL);
 }
@@ -112,7 +160,9 @@ LRESULT CALLBACK cbtHook(int code, WPARAM wParam, LPARAM lParam) {
         char className[16] = {};
         GetClassNameA(window, className, sizeof className);
         if (std::strcmp(className, "#32770") == 0) {
-            SetTimer(window, kAnswerTimer, kAnswerDelayMs, onAnswerTimer);
+            const bool messageBox = messageBoxText(window) && !fileNameBox(window);
+            SetTimer(window, kAnswerTimer, messageBox ? kMessageBoxDelayMs : kAnswerDelayMs,
+                     onAnswerTimer);
         }
     } else if (code == HCBT_DESTROYWND) {
         try {

@@ -55,15 +55,57 @@ StepResult codeResult(AIErr code, const json& step) {
     return {outcome, code == expected};
 }
 
+// What a press did with the host's calls: how many fault points it made, and which one failed.
+StepResult pressOutcome(const Host& host, int failingCall) {
+    const size_t points = host.faultPoints().size();
+    if (failingCall == 0) return {"pressed (" + std::to_string(points) + " host calls)", true};
+    const std::optional<std::string> injected = host.injectedFault();
+    if (!injected) {
+        return {"pressed, but it made only " + std::to_string(points) + " host calls: call " +
+                    std::to_string(failingCall) + " never came",
+                false};
+    }
+    return {"pressed; host call " + std::to_string(failingCall) + " of " + std::to_string(points) +
+                " failed: " + *injected,
+            true};
+}
+
+// The press counts the host calls it makes; with "fail call": n, the nth of them fails.
 StepResult press(Host& host, const json& step) {
     const std::string button = step.at("button").get<std::string>();
+    const int failingCall = step.value("fail call", 0);
     for (const std::u16string& panel : panelsOf(host, step)) {
-        if (host.clickPanelButton(panel, button)) return {"pressed", true};
+        host.armFaults(failingCall);
+        const bool clicked = host.clickPanelButton(panel, button);
+        host.disarmFaults();
+        if (clicked) return pressOutcome(host, failingCall);
     }
     return {"no shown panel has a button \"" + button + "\"", false};
 }
 
-StepResult runStep(Host& host, const json& step) {
+// The message boxes of a run are claimed in the order they were shown.
+struct Messages {
+    size_t claimed = 0;
+};
+
+StepResult expectMessage(const Host& host, const json& step, Messages& messages) {
+    const std::vector<MessageBoxShown>& shown = host.messageBoxes();
+    if (messages.claimed >= shown.size()) return {"no message was shown", false};
+    const MessageBoxShown& next = shown[messages.claimed++];
+    const std::string wanted = step.at("text").get<std::string>();
+    if (next.text != wanted) return {"the message was \"" + next.text + "\"", false};
+    return {"shown", true};
+}
+
+StepResult expectNoMessage(const Host& host, Messages& messages) {
+    const std::vector<MessageBoxShown>& shown = host.messageBoxes();
+    if (messages.claimed >= shown.size()) return {"none shown", true};
+    const std::string text = shown[messages.claimed].text;
+    messages.claimed = shown.size();
+    return {"a message was shown: \"" + text + "\"", false};
+}
+
+StepResult runStep(Host& host, const json& step, Messages& messages) {
     const std::string action = step.at("do").get<std::string>();
     if (action == "startup") return codeResult(host.startup(), step);
     if (action == "shutdown") return codeResult(host.shutdown(), step);
@@ -79,6 +121,8 @@ StepResult runStep(Host& host, const json& step) {
     }
     if (action == "menu") return codeResult(host.chooseMenuItem(step.at("item")), step);
     if (action == "press") return press(host, step);
+    if (action == "expect message") return expectMessage(host, step, messages);
+    if (action == "expect no message") return expectNoMessage(host, messages);
     if (action == "answer save dialog") {
         const json& with = step.at("with");
         host.answerSaveDialogWith(
@@ -107,8 +151,15 @@ bool writeOutputs(const Host& host, const std::string& outDir, std::ostream& log
     const std::filesystem::path dir = std::filesystem::u8path(outDir);
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
+    json messages = json::array();
+    for (const MessageBoxShown& shown : host.messageBoxes()) {
+        messages.push_back({{"caption", shown.caption},
+                            {"text", shown.text},
+                            {"ownedByPanel", shown.ownedByPanel}});
+    }
     if (writeFile(dir / "document.json", writeDocumentJson(host.document())) &&
-        writeFile(dir / "sheet.svg", writeSheetSvg(host.document()))) {
+        writeFile(dir / "sheet.svg", writeSheetSvg(host.document())) &&
+        writeFile(dir / "messages.json", messages.dump(1) + "\n")) {
         return true;
     }
     log << "cannot write the outputs into " << outDir << "\n";
@@ -167,9 +218,13 @@ int runScript(const RunOptions& options, std::ostream& log) {
         json steps;
         if (!prepare(host, options, steps, log)) return 2;
         bool allAsExpected = true;
+        Messages messages;
         for (size_t i = 0; i < steps.size(); ++i) {
-            StepResult result = runStep(host, steps[i]);
+            const size_t shownBefore = host.messageBoxes().size();
+            StepResult result = runStep(host, steps[i], messages);
             log << "step " << i + 1 << " " << steps[i].dump() << ": " << result.outcome << "\n";
+            for (size_t m = shownBefore; m < host.messageBoxes().size(); ++m)
+                log << "  message box: " << host.messageBoxes()[m].text << "\n";
             log.flush();
             allAsExpected = allAsExpected && result.asExpected;
         }

@@ -4,7 +4,8 @@
 //    {"do": "notify", "type": "AI Application Started Notifier"},
 //    {"do": "menu", "item": "Tarnis"},
 //    {"do": "press", "button": "M"},
-//    {"do": "answer save dialog", "with": "C:\\jobs\\job"},   ("with": null cancels, "" saves under the proposed name)
+//    {"do": "answer save dialog", "with": "C:\\jobs\\job"},   ("with": null cancels, "" saves under
+//    the proposed name)
 //    {"do": "press", "button": "S"},
 //    {"do": "notify", "type": "AI Application Shutdown Notifier"},
 //    {"do": "shutdown"}]
@@ -14,6 +15,12 @@
 // "press", "flyout", "close panel" and "panel state" take an optional "panel" id (UTF-8); without
 // it they use every panel, "press" the first with such a button. A step answering a code may say
 // which it expects with "expect" (0 when not given).
+//
+// A press counts the host calls it makes (its fault points); {"do": "press", "button": "S",
+// "fail call": 12} makes the twelfth of them fail (see Host::armFaults).
+// Message boxes the plug-in shows are answered OK and claimed in order by
+// {"do": "expect message", "text": "..."}; {"do": "expect no message"} passes when every message
+// shown so far was claimed. The outputs hold them all in messages.json.
 #ifndef TARNIS_HOSTSIM_SCRIPT_H
 #define TARNIS_HOSTSIM_SCRIPT_H
 

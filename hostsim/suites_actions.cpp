@@ -23,13 +23,14 @@ constexpr uint32_t kFormatKey = AI_FOURCC('f', 'r', 'm', 't');
 // --- Command Manager Suite ----------------------------------------------------------------------
 
 AIErr getCommandIdFromName(const char* name, uint32_t* commandId) {
-    return serve(kAICommandManagerSuite, "GetCommandIDFromName", [&](Host::State&) -> AIErr {
-        require(name != nullptr, "null name");
-        out(commandId);
-        if (std::strcmp(name, "compoundPath") != 0) return kNoSuchObjectErr;
-        *commandId = kCompoundPathCommand;
-        return kAINoErr;
-    });
+    return serve(kAICommandManagerSuite, "GetCommandIDFromName", outs(commandId),
+                 [&](Host::State&) -> AIErr {
+                     require(name != nullptr, "null name");
+                     out(commandId);
+                     if (std::strcmp(name, "compoundPath") != 0) return kNoSuchObjectErr;
+                     *commandId = kCompoundPathCommand;
+                     return kAINoErr;
+                 });
 }
 
 // Joins the selected paths of the current layer into one compound path where the topmost of them
@@ -66,21 +67,24 @@ AIErr makeCompoundPath(Host::State& host) {
 // --- Action Manager Suite -----------------------------------------------------------------------
 
 AIActionParamValue& parameterBlock(Host::State& host, AIActionParamValueRef handle) {
+    host.refusePoison(handle, "parameter block");
     AIActionParamValue* block = host.parameterBlocks.find(handle);
     if (!block) throw HostError{kAIBadParameterErr, "unknown parameter block"};
     return *block;
 }
 
 AIErr newActionParamValue(AIActionParamValueRef* result) {
-    return serve(kAIActionManagerSuite, "AINewActionParamValue", [&](Host::State& host) -> AIErr {
-        out(result) = host.parameterBlocks.make();
-        return kAINoErr;
-    });
+    return serve(kAIActionManagerSuite, "AINewActionParamValue", outs(result),
+                 [&](Host::State& host) -> AIErr {
+                     out(result) = host.parameterBlocks.make();
+                     return kAINoErr;
+                 });
 }
 
 AIErr deleteActionParamValue(AIActionParamValueRef value) {
     return serve(
         kAIActionManagerSuite, "AIDeleteActionParamValue", [&](Host::State& host) -> AIErr {
+            host.refusePoison(value, "parameter block");
             require(host.parameterBlocks.take(value) != nullptr, "unknown parameter block");
             return kAINoErr;
         });
@@ -151,6 +155,8 @@ AIErr playActionEvent(const char* eventName, int32_t dialogStatus,
 }  // namespace
 
 AIErr invokeHostCommand(Host::State& host, uint32_t commandId) {
+    if (commandId == kPoisonId)
+        throw PoisonedHandle{"command id from a failed GetCommandIDFromName"};
     if (commandId == kCompoundPathCommand) return makeCompoundPath(host);
     throw HostError{kNoSuchObjectErr, "unknown command " + std::to_string(commandId)};
 }

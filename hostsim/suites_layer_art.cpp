@@ -31,32 +31,33 @@ constexpr int32_t kSetupReserved32[5] = {32, 36, 40, 44, 48};
 // All 56 bytes, padding included: a caller that declared a shorter record is overrun here as it
 // would be by the host.
 AIErr getDocumentSetup(AIDocumentSetup* setup) {
-    return serve(kAIDocumentSuite, "GetDocumentSetup", [&](Host::State& host) -> AIErr {
-        out(setup);
-        const Document& document = host.doc();
-        AIDocumentSetup record;
-        std::memset(&record, 0, sizeof record);
-        record.width = document.width;
-        record.height = document.height;
-        record.reserved16 = kSetupReserved16;
-        record.reserved24 = kSetupReserved24;
-        std::copy(std::begin(kSetupReserved32), std::end(kSetupReserved32), record.reserved32);
-        std::memcpy(setup, &record, sizeof record);
-        return kAINoErr;
-    });
+    return serve(
+        kAIDocumentSuite, "GetDocumentSetup", outs(setup), [&](Host::State& host) -> AIErr {
+            out(setup);
+            const Document& document = host.doc();
+            AIDocumentSetup record;
+            std::memset(&record, 0, sizeof record);
+            record.width = document.width;
+            record.height = document.height;
+            record.reserved16 = kSetupReserved16;
+            record.reserved24 = kSetupReserved24;
+            std::copy(std::begin(kSetupReserved32), std::end(kSetupReserved32), record.reserved32);
+            std::memcpy(setup, &record, sizeof record);
+            return kAINoErr;
+        });
 }
 
 // --- Layer Suite ------------------------------------------------------------------------------
 
 AIErr countLayers(int32_t* count) {
-    return serve(kAILayerSuite, "CountLayers", [&](Host::State& host) -> AIErr {
+    return serve(kAILayerSuite, "CountLayers", outs(count), [&](Host::State& host) -> AIErr {
         out(count) = static_cast<int32_t>(host.doc().layers.size());
         return kAINoErr;
     });
 }
 
 AIErr getNthLayer(int32_t index, AILayerHandle* layer) {
-    return serve(kAILayerSuite, "GetNthLayer", [&](Host::State& host) -> AIErr {
+    return serve(kAILayerSuite, "GetNthLayer", outs(layer), [&](Host::State& host) -> AIErr {
         out(layer);
         std::vector<Layer>& layers = host.doc().layers;
         require(index >= 0 && index < static_cast<int32_t>(layers.size()), "index out of range");
@@ -66,7 +67,7 @@ AIErr getNthLayer(int32_t index, AILayerHandle* layer) {
 }
 
 AIErr getCurrentLayer(AILayerHandle* layer) {
-    return serve(kAILayerSuite, "GetCurrentLayer", [&](Host::State& host) -> AIErr {
+    return serve(kAILayerSuite, "GetCurrentLayer", outs(layer), [&](Host::State& host) -> AIErr {
         out(layer) = host.handleOf(host.currentLayer());
         return kAINoErr;
     });
@@ -80,7 +81,7 @@ AIErr setCurrentLayer(AILayerHandle layer) {
 }
 
 AIErr getLayerByTitle(AILayerHandle* layer, const AIUnicodeStringHolder* title) {
-    return serve(kAILayerSuite, "GetLayerByTitle", [&](Host::State& host) -> AIErr {
+    return serve(kAILayerSuite, "GetLayerByTitle", outs(layer), [&](Host::State& host) -> AIErr {
         out(layer) = nullptr;
         const std::u16string& wanted = host.readString(title);
         for (Layer& candidate : host.doc().layers) {
@@ -112,7 +113,7 @@ int insertionIndex(Host::State& host, AILayerHandle relative, int16_t paintOrder
 }
 
 AIErr insertLayer(AILayerHandle relative, int16_t paintOrder, AILayerHandle* layer) {
-    return serve(kAILayerSuite, "InsertLayer", [&](Host::State& host) -> AIErr {
+    return serve(kAILayerSuite, "InsertLayer", outs(layer), [&](Host::State& host) -> AIErr {
         out(layer);
         const int index = insertionIndex(host, relative, paintOrder);
         Document& document = host.doc();
@@ -142,7 +143,7 @@ AIErr deleteLayer(AILayerHandle layer) {
 }
 
 AIErr getLayerTitle(AILayerHandle layer, AIUnicodeStringHolder* title) {
-    return serve(kAILayerSuite, "GetLayerTitle", [&](Host::State& host) -> AIErr {
+    return serve(kAILayerSuite, "GetLayerTitle", outs(title), [&](Host::State& host) -> AIErr {
         host.fillString(title, host.layer(layer).title);
         return kAINoErr;
     });
@@ -158,7 +159,7 @@ AIErr setLayerTitle(AILayerHandle layer, const AIUnicodeStringHolder* title) {
 
 // The three layer states differ only in which flag they read or set.
 AIErr getLayerFlag(const char* call, AILayerHandle layer, bool Layer::*flag, AIBoolean* on) {
-    return serve(kAILayerSuite, call, [&](Host::State& host) -> AIErr {
+    return serve(kAILayerSuite, call, outs(on), [&](Host::State& host) -> AIErr {
         out(on);
         *on = host.layer(layer).*flag ? 1 : 0;
         return kAINoErr;
@@ -174,11 +175,12 @@ AIErr setLayerFlag(const char* call, AILayerHandle layer, bool Layer::*flag, AIB
 
 // The layers list's own selection: kept, but it selects no art.
 AIErr getLayerSelected(AILayerHandle layer, AIBoolean* selected) {
-    return serve(kAILayerSuite, "GetLayerSelected", [&](Host::State& host) -> AIErr {
-        out(selected);
-        *selected = host.selectedLayers.count(host.layer(layer).id) ? 1 : 0;
-        return kAINoErr;
-    });
+    return serve(kAILayerSuite, "GetLayerSelected", outs(selected),
+                 [&](Host::State& host) -> AIErr {
+                     out(selected);
+                     *selected = host.selectedLayers.count(host.layer(layer).id) ? 1 : 0;
+                     return kAINoErr;
+                 });
 }
 
 AIErr setLayerSelected(AILayerHandle layer, AIBoolean selected) {
@@ -232,23 +234,24 @@ void listSelected(Host::State& host, std::vector<Art>& list, bool inSelectedCont
 }
 
 AIErr getSelectedArt(AIArtHandle*** matches, int32_t* count) {
-    return serve(kAIMatchingArtSuite, "GetSelectedArt", [&](Host::State& host) -> AIErr {
-        out(matches) = nullptr;
-        out(count) = 0;
-        std::vector<AIArtHandle> selected;
-        std::vector<Layer>& layers = host.doc().layers;
-        // Bottom layer first.
-        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            listSelected(host, layer->art, false, selected);
-        }
-        if (selected.empty()) return kAINoErr;
-        ArtArray* array = host.artArrays.make();
-        array->items = std::move(selected);
-        array->first = array->items.data();
-        *matches = &array->first;
-        *count = static_cast<int32_t>(array->items.size());
-        return kAINoErr;
-    });
+    return serve(kAIMatchingArtSuite, "GetSelectedArt", outs(matches, count),
+                 [&](Host::State& host) -> AIErr {
+                     out(matches) = nullptr;
+                     out(count) = 0;
+                     std::vector<AIArtHandle> selected;
+                     std::vector<Layer>& layers = host.doc().layers;
+                     // Bottom layer first.
+                     for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+                         listSelected(host, layer->art, false, selected);
+                     }
+                     if (selected.empty()) return kAINoErr;
+                     ArtArray* array = host.artArrays.make();
+                     array->items = std::move(selected);
+                     array->first = array->items.data();
+                     *matches = &array->first;
+                     *count = static_cast<int32_t>(array->items.size());
+                     return kAINoErr;
+                 });
 }
 
 AIErr deselectAll() {
@@ -260,6 +263,7 @@ AIErr deselectAll() {
 
 AIErr disposeHandle(AIMdMemoryHandle handle) {
     return serve(kAIMdMemorySuite, "MdMemoryDisposeHandle", [&](Host::State& host) -> AIErr {
+        host.refusePoison(handle, "art array");
         for (const auto& array : host.artArrays) {
             if (handle == &array->first) {
                 host.artArrays.take(array.get());
@@ -287,7 +291,7 @@ int16_t typeOf(const Art& art) {
 }
 
 AIErr getArtType(AIArtHandle art, int16_t* type) {
-    return serve(kAIArtSuite, "GetArtType", [&](Host::State& host) -> AIErr {
+    return serve(kAIArtSuite, "GetArtType", outs(type), [&](Host::State& host) -> AIErr {
         out(type);
         *type = host.layerOfGroup(art) ? int16_t{kAIGroupArt} : typeOf(host.art(art).art());
         return kAINoErr;
@@ -295,7 +299,7 @@ AIErr getArtType(AIArtHandle art, int16_t* type) {
 }
 
 AIErr getArtBounds(AIArtHandle art, AIRealRect* bounds) {
-    return serve(kAIArtSuite, "GetArtBounds", [&](Host::State& host) -> AIErr {
+    return serve(kAIArtSuite, "GetArtBounds", outs(bounds), [&](Host::State& host) -> AIErr {
         out(bounds);
         std::optional<Bounds> box;
         if (Layer* layer = host.layerOfGroup(art)) {
@@ -324,7 +328,7 @@ AIArtHandle groupArtOf(Host::State& host, Layer& layer) {
 }
 
 AIErr getFirstArtOfLayer(AILayerHandle layer, AIArtHandle* art) {
-    return serve(kAIArtSuite, "GetFirstArtOfLayer", [&](Host::State& host) -> AIErr {
+    return serve(kAIArtSuite, "GetFirstArtOfLayer", outs(art), [&](Host::State& host) -> AIErr {
         Layer& target = layer ? host.layer(layer) : host.currentLayer();
         out(art) = groupArtOf(host, target);
         return kAINoErr;
@@ -333,7 +337,7 @@ AIErr getFirstArtOfLayer(AILayerHandle layer, AIArtHandle* art) {
 
 // A layer's group art has no parent.
 AIErr getArtParent(AIArtHandle art, AIArtHandle* parent) {
-    return serve(kAIArtSuite, "GetArtParent", [&](Host::State& host) -> AIErr {
+    return serve(kAIArtSuite, "GetArtParent", outs(parent), [&](Host::State& host) -> AIErr {
         out(parent) = nullptr;
         if (host.layerOfGroup(art)) return kAINoErr;
         ArtPlace place = host.art(art);
@@ -343,7 +347,7 @@ AIErr getArtParent(AIArtHandle art, AIArtHandle* parent) {
 }
 
 AIErr getArtFirstChild(AIArtHandle art, AIArtHandle* child) {
-    return serve(kAIArtSuite, "GetArtFirstChild", [&](Host::State& host) -> AIErr {
+    return serve(kAIArtSuite, "GetArtFirstChild", outs(child), [&](Host::State& host) -> AIErr {
         out(child) = nullptr;
         Layer* layer = host.layerOfGroup(art);
         std::vector<Art>& children = layer ? layer->art : host.art(art).art().children;
@@ -353,7 +357,7 @@ AIErr getArtFirstChild(AIArtHandle art, AIArtHandle* child) {
 }
 
 AIErr getArtSibling(AIArtHandle art, AIArtHandle* sibling) {
-    return serve(kAIArtSuite, "GetArtSibling", [&](Host::State& host) -> AIErr {
+    return serve(kAIArtSuite, "GetArtSibling", outs(sibling), [&](Host::State& host) -> AIErr {
         out(sibling) = nullptr;
         if (host.layerOfGroup(art)) return kAINoErr;  // layers' groups are not siblings here
         ArtPlace place = host.art(art);

@@ -35,7 +35,7 @@ Point fromAI(AIRealPoint p) {
 // --- Path Suite ---------------------------------------------------------------------------------
 
 AIErr getPathSegmentCount(AIArtHandle path, int16_t* count) {
-    return serve(kAIPathSuite, "GetPathSegmentCount", [&](Host::State& host) -> AIErr {
+    return serve(kAIPathSuite, "GetPathSegmentCount", outs(count), [&](Host::State& host) -> AIErr {
         out(count) = static_cast<int16_t>(pathArt(host, path).anchors.size());
         return kAINoErr;
     });
@@ -53,19 +53,21 @@ bool isCorner(const Anchor& a) {
 }
 
 AIErr getPathSegments(AIArtHandle path, int16_t first, int16_t count, AIPathSegment* segments) {
-    return serve(kAIPathSuite, "GetPathSegments", [&](Host::State& host) -> AIErr {
-        const std::vector<Anchor>& anchors = pathArt(host, path).anchors;
-        if (first < 0 || count < 0 || first + count > static_cast<int>(anchors.size())) {
-            return kAIBadParameterErr;
-        }
-        if (count > 0) out(segments);
-        for (int i = 0; i < count; ++i) {
-            const Anchor& anchor = anchors[static_cast<size_t>(first + i)];
-            segments[i] = {toAI(anchor.anchor), toAI(anchor.in), toAI(anchor.out),
-                           isCorner(anchor) ? 1 : 0};
-        }
-        return kAINoErr;
-    });
+    return serve(
+        kAIPathSuite, "GetPathSegments", outs(SegmentsOut{segments, count}),
+        [&](Host::State& host) -> AIErr {
+            const std::vector<Anchor>& anchors = pathArt(host, path).anchors;
+            if (first < 0 || count < 0 || first + count > static_cast<int>(anchors.size())) {
+                return kAIBadParameterErr;
+            }
+            if (count > 0) out(segments);
+            for (int i = 0; i < count; ++i) {
+                const Anchor& anchor = anchors[static_cast<size_t>(first + i)];
+                segments[i] = {toAI(anchor.anchor), toAI(anchor.in), toAI(anchor.out),
+                               isCorner(anchor) ? 1 : 0};
+            }
+            return kAINoErr;
+        });
 }
 
 // The cubic the host gives for a segment index: from anchor j to anchor j + 1, and at the last
@@ -83,7 +85,7 @@ std::optional<Cubic> hostBezier(const Art& path, int segment) {
 }
 
 AIErr getPathBezier(AIArtHandle path, int16_t segment, AIRealBezier* bezier) {
-    return serve(kAIPathSuite, "GetPathBezier", [&](Host::State& host) -> AIErr {
+    return serve(kAIPathSuite, "GetPathBezier", outs(bezier), [&](Host::State& host) -> AIErr {
         out(bezier);
         std::optional<Cubic> cubic = hostBezier(pathArt(host, path), segment);
         if (!cubic) return kAIBadParameterErr;
@@ -102,7 +104,7 @@ AIErr setPathSegmentSelected(AIArtHandle path, int16_t segment, int16_t) {
 }
 
 AIErr getPathClosed(AIArtHandle path, AIBoolean* closed) {
-    return serve(kAIPathSuite, "GetPathClosed", [&](Host::State& host) -> AIErr {
+    return serve(kAIPathSuite, "GetPathClosed", outs(closed), [&](Host::State& host) -> AIErr {
         out(closed) = pathArt(host, path).closed ? 1 : 0;
         return kAINoErr;
     });
@@ -210,17 +212,18 @@ AIErr setPathStyle(AIArtHandle path, const AIPathStyle* style) {
 // --- Shape Construction Suite -------------------------------------------------------------------
 
 AIErr newLinePoint(const AIRealPoint* start, const AIRealPoint* end, AIArtHandle* line) {
-    return serve(kAIShapeConstructionSuite, "NewLinePoint", [&](Host::State& host) -> AIErr {
-        require(start && end, "null point");
-        out(line);
-        *line = host.handleOf(host.addArtOnTop(lineShape(fromAI(*start), fromAI(*end))));
-        return kAINoErr;
-    });
+    return serve(
+        kAIShapeConstructionSuite, "NewLinePoint", outs(line), [&](Host::State& host) -> AIErr {
+            require(start && end, "null point");
+            out(line);
+            *line = host.handleOf(host.addArtOnTop(lineShape(fromAI(*start), fromAI(*end))));
+            return kAINoErr;
+        });
 }
 
 AIErr newRect(AIReal top, AIReal left, AIReal bottom, AIReal right, AIBoolean reversed,
               AIArtHandle* rect) {
-    return serve(kAIShapeConstructionSuite, "NewRect", [&](Host::State& host) -> AIErr {
+    return serve(kAIShapeConstructionSuite, "NewRect", outs(rect), [&](Host::State& host) -> AIErr {
         out(rect);
         *rect = host.handleOf(
             host.addArtOnTop(rectangleShape(top, left, bottom, right, reversed != 0)));
@@ -230,16 +233,17 @@ AIErr newRect(AIReal top, AIReal left, AIReal bottom, AIReal right, AIBoolean re
 
 AIErr newEllipticalPie(AIRealPoint centre, AIReal width, AIReal height, AIReal rotation,
                        AIReal startAngle, AIReal endAngle, AIBoolean reversed, AIArtHandle* pie) {
-    return serve(kAIShapeConstructionSuite, "NewEllipticalPie", [&](Host::State& host) -> AIErr {
-        out(pie);
-        // Only the full turn is modelled: the closed ellipse.
-        require(std::abs(std::abs(endAngle - startAngle) - kTwoPi) < 1e-9,
-                "only a full turn (0 to 2 pi) is served");
-        Art ellipse =
-            ellipseShape(fromAI(centre), width, height, rotation + startAngle, reversed != 0);
-        *pie = host.handleOf(host.addArtOnTop(std::move(ellipse)));
-        return kAINoErr;
-    });
+    return serve(
+        kAIShapeConstructionSuite, "NewEllipticalPie", outs(pie), [&](Host::State& host) -> AIErr {
+            out(pie);
+            // Only the full turn is modelled: the closed ellipse.
+            require(std::abs(std::abs(endAngle - startAngle) - kTwoPi) < 1e-9,
+                    "only a full turn (0 to 2 pi) is served");
+            Art ellipse =
+                ellipseShape(fromAI(centre), width, height, rotation + startAngle, reversed != 0);
+            *pie = host.handleOf(host.addArtOnTop(std::move(ellipse)));
+            return kAINoErr;
+        });
 }
 
 }  // namespace

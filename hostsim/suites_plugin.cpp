@@ -20,7 +20,7 @@ AIErr setPluginName(SPPluginRef plugin, const char* name) {
 
 AIErr addNotifier(SPPluginRef plugin, const char* name, const char* type,
                   AINotifierHandle* notifier) {
-    return serve(kAINotifierSuite, "AddNotifier", [&](Host::State& host) -> AIErr {
+    return serve(kAINotifierSuite, "AddNotifier", outs(notifier), [&](Host::State& host) -> AIErr {
         require(plugin == &host.plugin, "not the plug-in's reference");
         require(name && type, "null name or type");
         AINotifierHandle made = host.notifiers.make(AINotifier{{name, type}});
@@ -30,7 +30,7 @@ AIErr addNotifier(SPPluginRef plugin, const char* name, const char* type,
 }
 
 AIErr acquirePlugin(SPPluginRef plugin, SPAccessRef* access) {
-    return serve(kSPAccessSuite, "AcquirePlugin", [&](Host::State& host) -> AIErr {
+    return serve(kSPAccessSuite, "AcquirePlugin", outs(access), [&](Host::State& host) -> AIErr {
         require(plugin == &host.plugin, "not the plug-in's reference");
         out(access) = &host.accessRecord;
         ++host.accessReferences;
@@ -39,7 +39,7 @@ AIErr acquirePlugin(SPPluginRef plugin, SPAccessRef* access) {
 }
 
 AIErr pushAppContext(SPPluginRef plugin, AIAppContextHandle* context) {
-    return serve(kAIContextSuite, "PushAppContext", [&](Host::State& host) -> AIErr {
+    return serve(kAIContextSuite, "PushAppContext", outs(context), [&](Host::State& host) -> AIErr {
         require(plugin == &host.plugin, "not the plug-in's reference");
         out(context) = host.contexts.make();
         return kAINoErr;
@@ -48,6 +48,7 @@ AIErr pushAppContext(SPPluginRef plugin, AIAppContextHandle* context) {
 
 AIErr popAppContext(AIAppContextHandle context) {
     return serve(kAIContextSuite, "PopAppContext", [&](Host::State& host) -> AIErr {
+        host.refusePoison(context, "app context");
         require(host.contexts.take(context) != nullptr, "unknown app context");
         return kAINoErr;
     });

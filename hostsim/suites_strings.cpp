@@ -32,7 +32,7 @@ unsigned codePageOf(int32_t encoding) {
 
 AIErr initialize(AIUnicodeStringHolder* str, const char* text, ptrdiff_t byteLength,
                  int32_t encoding) {
-    return serve(kAIUnicodeStringSuite, "Initialize", [&](Host::State& host) -> AIErr {
+    return serve(kAIUnicodeStringSuite, "Initialize", outs(str), [&](Host::State& host) -> AIErr {
         require(text != nullptr || byteLength == 0, "null text");
         // -1 ("up to the NUL") is documented for InitializeUTF16 only.
         require(byteLength >= 0, "negative byte length");
@@ -45,18 +45,19 @@ AIErr initialize(AIUnicodeStringHolder* str, const char* text, ptrdiff_t byteLen
 }
 
 AIErr initializeUtf16(AIUnicodeStringHolder* str, const uint16_t* units, ptrdiff_t count) {
-    return serve(kAIUnicodeStringSuite, "InitializeUTF16", [&](Host::State& host) -> AIErr {
-        require(units != nullptr || count == 0, "null text");
-        require(count >= -1, "negative count");
-        std::u16string text;
-        if (count == -1) {
-            for (const uint16_t* unit = units; *unit; ++unit) text.push_back(*unit);
-        } else {
-            text.assign(units, units + count);
-        }
-        host.fillString(str, std::move(text));
-        return kAINoErr;
-    });
+    return serve(kAIUnicodeStringSuite, "InitializeUTF16", outs(str),
+                 [&](Host::State& host) -> AIErr {
+                     require(units != nullptr || count == 0, "null text");
+                     require(count >= -1, "negative count");
+                     std::u16string text;
+                     if (count == -1) {
+                         for (const uint16_t* unit = units; *unit; ++unit) text.push_back(*unit);
+                     } else {
+                         text.assign(units, units + count);
+                     }
+                     host.fillString(str, std::move(text));
+                     return kAINoErr;
+                 });
 }
 
 // Giving back an empty holder gives back nothing: a plug-in may destroy every holder it keeps,
@@ -66,6 +67,7 @@ AIErr destroy(AIUnicodeStringHolder* str) {
     return serve(kAIUnicodeStringSuite, "Destroy", [&](Host::State& host) -> AIErr {
         require(str != nullptr, "null string holder");
         if (!str->object) return kAINoErr;
+        host.refusePoison(str->object, "string");
         host.strings.destroy(str->object);
         str->object = nullptr;
         return kAINoErr;

@@ -28,6 +28,7 @@ const wchar_t kPanelWindowClass[] = L"TarnisHostPanel";
 // --- Menu Suite -------------------------------------------------------------------------------
 
 AIMenuItem& menuItem(Host::State& host, AIMenuItemHandle handle) {
+    host.refusePoison(handle, "menu item");
     AIMenuItem* item = host.menuItems.find(handle);
     if (!item) throw HostError{kNoSuchObjectErr, "unknown menu item"};
     return *item;
@@ -35,7 +36,7 @@ AIMenuItem& menuItem(Host::State& host, AIMenuItemHandle handle) {
 
 AIErr addMenuItem(SPPluginRef plugin, const char* name, const char* group, const char* text,
                   int32_t options, AIMenuItemHandle* item) {
-    return serve(kAIMenuSuite, "AddMenuItemZString", [&](Host::State& host) -> AIErr {
+    return serve(kAIMenuSuite, "AddMenuItemZString", outs(item), [&](Host::State& host) -> AIErr {
         require(plugin == &host.plugin, "not the plug-in's reference");
         require(name && group && text, "null name, group or text");
         require(options == 0, "menu item options are not served");
@@ -66,7 +67,7 @@ FlyoutItem& flyoutItem(AIPanelFlyoutMenu& menu, uint32_t itemId) {
 }
 
 AIErr createFlyout(AIPanelFlyoutMenuRef* menu) {
-    return serve(kAIPanelFlyoutMenuSuite, "Create", [&](Host::State& host) -> AIErr {
+    return serve(kAIPanelFlyoutMenuSuite, "Create", outs(menu), [&](Host::State& host) -> AIErr {
         out(menu) = host.flyouts.make();
         return kAINoErr;
     });
@@ -74,6 +75,7 @@ AIErr createFlyout(AIPanelFlyoutMenuRef* menu) {
 
 AIErr destroyFlyout(AIPanelFlyoutMenuRef menu) {
     return serve(kAIPanelFlyoutMenuSuite, "Destroy", [&](Host::State& host) -> AIErr {
+        host.refusePoison(menu, "flyout menu");
         require(host.flyouts.take(menu) != nullptr, "unknown flyout menu");
         return kAINoErr;
     });
@@ -102,10 +104,11 @@ AIErr setFlyoutItemMark(AIPanelFlyoutMenuRef menu, uint32_t itemId, uint32_t mar
 }
 
 AIErr getFlyoutItemMark(AIPanelFlyoutMenuRef menu, uint32_t itemId, uint32_t* mark) {
-    return serve(kAIPanelFlyoutMenuSuite, "GetItemMark", [&](Host::State& host) -> AIErr {
-        out(mark) = flyoutItem(host.flyout(menu), itemId).mark;
-        return kAINoErr;
-    });
+    return serve(kAIPanelFlyoutMenuSuite, "GetItemMark", outs(mark),
+                 [&](Host::State& host) -> AIErr {
+                     out(mark) = flyoutItem(host.flyout(menu), itemId).mark;
+                     return kAINoErr;
+                 });
 }
 
 // --- Panel Suite --------------------------------------------------------------------------------
@@ -114,7 +117,7 @@ AIErr createPanel(SPPluginRef plugin, const AIUnicodeStringHolder* id,
                   const AIUnicodeStringHolder* title, int16_t stateCount, const AISize* minSize,
                   AIBoolean isResizable, AIPanelFlyoutMenuRef menu, void* userData,
                   AIPanelRef* panel) {
-    return serve(kAIPanelSuite, "Create", [&](Host::State& host) -> AIErr {
+    return serve(kAIPanelSuite, "Create", outs(panel), [&](Host::State& host) -> AIErr {
         require(plugin == &host.plugin, "not the plug-in's reference");
         require(minSize != nullptr, "null minimum size");
         out(panel);
@@ -152,7 +155,7 @@ AIErr destroyPanel(AIPanelRef panel) {
 }
 
 AIErr getPlatformWindow(AIPanelRef panel, AIPlatformWindow* window) {
-    return serve(kAIPanelSuite, "GetPlatformWindow", [&](Host::State& host) -> AIErr {
+    return serve(kAIPanelSuite, "GetPlatformWindow", outs(window), [&](Host::State& host) -> AIErr {
         out(window) = host.panel(panel).window.get();
         return kAINoErr;
     });
@@ -166,14 +169,14 @@ AIErr showPanel(AIPanelRef panel, AIBoolean show) {
 }
 
 AIErr isShown(AIPanelRef panel, AIBoolean* shown) {
-    return serve(kAIPanelSuite, "IsShown", [&](Host::State& host) -> AIErr {
+    return serve(kAIPanelSuite, "IsShown", outs(shown), [&](Host::State& host) -> AIErr {
         out(shown) = host.panel(panel).info.shown ? 1 : 0;
         return kAINoErr;
     });
 }
 
 AIErr getUserData(AIPanelRef panel, void** userData) {
-    return serve(kAIPanelSuite, "GetUserData", [&](Host::State& host) -> AIErr {
+    return serve(kAIPanelSuite, "GetUserData", outs(userData), [&](Host::State& host) -> AIErr {
         out(userData) = host.panel(panel).info.userData;
         return kAINoErr;
     });
@@ -214,7 +217,7 @@ AIErr setSize(AIPanelRef panel, const AISize* size) {
 }
 
 AIErr getFlyoutMenu(AIPanelRef panel, AIPanelFlyoutMenuRef* menu) {
-    return serve(kAIPanelSuite, "GetFlyoutMenu", [&](Host::State& host) -> AIErr {
+    return serve(kAIPanelSuite, "GetFlyoutMenu", outs(menu), [&](Host::State& host) -> AIErr {
         out(menu) = host.panel(panel).flyout;
         return kAINoErr;
     });
