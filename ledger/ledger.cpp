@@ -1,7 +1,11 @@
 #include "ledger.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -146,6 +150,44 @@ std::vector<const char*> parameterPointers(const std::vector<std::string>& value
 // reaches the caller as a LedgerError instead.
 void ignoreNotice(void*, const char*) {}
 
+// The connection's connect_timeout in seconds as libpq reads it (0: wait as long as it takes, and
+// at least 2 seconds otherwise).
+int connectTimeoutOf(PGconn* connection) {
+    std::unique_ptr<PQconninfoOption, ConninfoFreer> options(PQconninfo(connection));
+    for (const PQconninfoOption* option = options.get(); option && option->keyword; ++option) {
+        if (std::string(option->keyword) != "connect_timeout" || option->val == nullptr) continue;
+        const int seconds = std::atoi(option->val);
+        return seconds <= 0 ? 0 : std::max(seconds, 2);
+    }
+    return 0;
+}
+
+// Drives a started connection (or reset) to its end, within its connect_timeout: libpq keeps that
+// time only for the connections that it completes itself.
+void completeConnection(PGconn* connection) {
+    using Clock = std::chrono::steady_clock;
+    const int timeout = connectTimeoutOf(connection);
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeout);
+    PostgresPollingStatusType status = PGRES_POLLING_WRITING;
+    while (PQstatus(connection) != CONNECTION_BAD && status != PGRES_POLLING_OK &&
+           status != PGRES_POLLING_FAILED) {
+        pollfd socket{PQsocket(connection),
+                      static_cast<short>(status == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        int waitMs = -1;
+        if (timeout > 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            waitMs = static_cast<int>(std::max<long long>(left.count(), 0));
+        }
+        const int ready = ::poll(&socket, 1, waitMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready == 0)
+            throw LedgerError("cannot reach the job ledger (" + describe(connection) +
+                              "): no answer within " + std::to_string(timeout) + " seconds");
+        status = PQconnectPoll(connection);
+    }
+}
+
 Result run(PGconn* connection, const char* sql, const std::vector<std::string>& values,
            const std::string& doing) {
     const std::vector<const char*> pointers = parameterPointers(values);
@@ -283,23 +325,24 @@ Ledger::Ledger(const std::string& url) {
         throw LedgerError(
             "the job ledger's connection string is neither a postgresql:// URI nor key=value "
             "settings");
-    // A server that does not answer must not hang a command: 10 seconds unless the string says.
-    // Values of the string itself come after the defaults and win over them.
-    const char* keywords[] = {"connect_timeout", "fallback_application_name", "dbname", nullptr};
-    const char* values[] = {"10", "tarnis", url.c_str(), nullptr};
-    connection_.reset(PQconnectdbParams(keywords, values, 1));
+    // Values of the string itself come after these defaults and win over them.
+    const char* keywords[] = {"connect_timeout", "fallback_application_name", "client_encoding",
+                              "dbname", nullptr};
+    const char* values[] = {"10", "tarnis", "UTF8", url.c_str(), nullptr};
+    connection_.reset(PQconnectStartParams(keywords, values, 1));
     if (!connection_) throw LedgerError("out of memory connecting to the job ledger");
+    // Before the first byte is read: a server that says goodbye right after the login (it is
+    // shutting down) would otherwise have it printed on standard error by libpq's default.
+    PQsetNoticeProcessor(connection_.get(), ignoreNotice, nullptr);
+    completeConnection(connection_.get());
     where_ = describe(connection_.get());
     if (PQstatus(connection_.get()) != CONNECTION_OK) throw connectionError(connection_.get());
-    PQsetNoticeProcessor(connection_.get(), ignoreNotice, nullptr);
-    runScript(connection_.get(), "SET client_encoding = 'UTF8'", "set the text encoding");
 }
 
 void Ledger::ensureConnected() {
     if (PQstatus(connection_.get()) == CONNECTION_OK) return;
-    PQreset(connection_.get());
+    if (PQresetStart(connection_.get()) == 1) completeConnection(connection_.get());
     if (PQstatus(connection_.get()) != CONNECTION_OK) throw connectionError(connection_.get());
-    runScript(connection_.get(), "SET client_encoding = 'UTF8'", "set the text encoding");
 }
 
 InitResult Ledger::init(const InitOptions& options) {

@@ -36,10 +36,12 @@ inline std::vector<long long> numbersIn(const std::string& path) {
     return numbers;
 }
 
-// One run of the issuing program, its output and errors in files of its own.
+// One run of an issuing program (by default ledger_issue), its output and errors in files of its
+// own.
 class Issuer {
 public:
-    Issuer(const std::string& folder, std::vector<std::string> arguments, int index)
+    Issuer(const std::string& folder, std::vector<std::string> arguments, int index,
+           const std::string& program = TARNIS_LEDGER_ISSUE)
         : out_(folder + "/issuer-" + std::to_string(index) + ".out"),
           err_(folder + "/issuer-" + std::to_string(index) + ".err") {
         posix_spawn_file_actions_t actions;
@@ -48,12 +50,11 @@ public:
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        arguments.insert(arguments.begin(), TARNIS_LEDGER_ISSUE);
+        arguments.insert(arguments.begin(), program);
         std::vector<char*> argv;
         for (std::string& argument : arguments) argv.push_back(argument.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(posix_spawn(&pid_, TARNIS_LEDGER_ISSUE, &actions, nullptr, argv.data(), environ),
-                  0);
+        EXPECT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Issuer() {
@@ -69,6 +70,7 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     std::vector<long long> numbers() const { return numbersIn(out_); }
+    std::string output() const { return readFile(out_); }
     std::string errors() const { return readFile(err_); }
 
 private:

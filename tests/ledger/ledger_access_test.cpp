@@ -2,6 +2,11 @@
 // user is told when the server, the login or the database is not there; never the password.
 #include <gmock/gmock.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "ledger.h"
@@ -178,6 +183,32 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreachableCase{"not_a_connection_string", notAConnectionString,
                                       "neither a postgresql:// URI nor key=value settings"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A server that takes the connection and never answers must not hang the command.
+TEST(LedgerConnection, GivesUpOnASilentServerAfterItsTimeout) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url =
+        "postgresql://nobody:pw@127.0.0.1:" + std::to_string(ntohs(address.sin_port)) +
+        "/ledger?connect_timeout=2";
+    try {
+        Ledger ledger(url);
+        ADD_FAILURE() << "connected to a socket that never answers";
+    } catch (const LedgerError& error) {
+        EXPECT_THAT(
+            error.what(),
+            HasSubstr("cannot reach the job ledger (database \"ledger\" on 127.0.0.1 port"));
+        EXPECT_THAT(error.what(), HasSubstr("no answer within 2 seconds"));
+    }
+    ::close(listener);
+}
 
 struct DescribedCase {
     const char* name;
