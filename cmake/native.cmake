@@ -7,6 +7,11 @@ option(TARNIS_CROSS "Build the Windows programs (plug-in, host simulator, deploy
 if(TARNIS_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
+  # A sanitized program is for the tests: several times slower, and its leak checker may turn a
+  # library's allocation into a failure after every output was written. What users install is the
+  # optimised build (build/release beside the tests' build, or a tree configured without them).
+  install(CODE "message(FATAL_ERROR \"This tree is built with the sanitizers, for the tests: \"
+                \"install from the optimised build instead (cmake --install build/release)\")")
 endif()
 
 add_subdirectory(core)
@@ -15,6 +20,30 @@ add_subdirectory(fuzz)
 add_subdirectory(bench)
 add_subdirectory(cli)
 add_subdirectory(ledger)
+
+# With the sanitizers on, the optimised program that users run and the package is built from is a
+# second native tree in release/, configured apart: the sanitizer and optimisation flags are the
+# whole tree's, so one tree cannot hold both. Only the program and its manual page are built there.
+option(TARNIS_RELEASE_BUILD "With TARNIS_SANITIZE: also build the optimised tarnis in release/" ON)
+if(TARNIS_SANITIZE AND TARNIS_RELEASE_BUILD)
+  set(TARNIS_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
+  if(CMAKE_GENERATOR MATCHES "Make")
+    set(release_build $(MAKE) tarnis tarnis_man)  # shares the parent's job slots
+  else()
+    set(release_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target tarnis tarnis_man)
+  endif()
+  ExternalProject_Add(release
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${TARNIS_RELEASE_DIR}
+    CMAKE_ARGS -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+               -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+               -DCMAKE_BUILD_TYPE=Release
+               -DTARNIS_SANITIZE=OFF
+               -DTARNIS_CROSS=OFF
+    BUILD_COMMAND ${release_build}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND "")
+endif()
 
 if(TARNIS_CROSS)
   if(NOT TARNIS_CACHE)
@@ -69,3 +98,8 @@ endif()
 # The command-line program's tests, after the cross builds: one compares with their outputs.
 add_subdirectory(tests/cli)
 add_subdirectory(tests/ledger)
+if(TARNIS_RELEASE_DIR)
+  add_subdirectory(tests/package)
+endif()
+
+include(${CMAKE_SOURCE_DIR}/cmake/package.cmake)
