@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds everything into the given build folder (default: build/).
+# Configures and builds everything into the given build folder (default: build/): the tests' native
+# build with the sanitizers, the two Windows builds, and in release/ the optimised `tarnis` that
+# users run and the package is made from.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/env.sh"
@@ -11,3 +13,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DTARNIS_CACHE="$TARNIS_CACHE" >/dev/null
 fi
 cmake --build "$build" -j2
+echo "tarnis, optimised: $build/release/cli/tarnis"

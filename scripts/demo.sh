@@ -5,9 +5,9 @@
 #     when there is one, otherwise on a virtual one, and a picture of the window is kept.
 #  2. The plug-in it deployed into the 2021 installation, in the host simulator: M, Q, O and S
 #     pressed on the sample sticker sheet, the save dialog answered with the name it proposes.
-#  3. The command-line program, tarnis, on the same sheet drawn as SVG: `tarnis run` does M, Q, O
-#     and S from a counter set to issue the plug-in's number, and its job file is compared with
-#     the plug-in's byte for byte.
+#  3. The command-line program, tarnis (the optimised build users run), on the same sheet drawn as
+#     SVG: `tarnis run` does M, Q, O and S from a counter set to issue the plug-in's number, and its
+#     job file is compared with the plug-in's byte for byte.
 # Everything it leaves is in out/ (or $TARNIS_OUT), listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,7 +56,7 @@ echo "== tarnis runs M, Q, O and S on the same sheet drawn as SVG"
 number=$(basename "$job" .plt)
 mkdir -p "$out/svg"
 printf '[TARNISAIOP]\r\nQRCODE=%d\r\n' $((number - 1)) >"$work/svg-counter.ini"
-"$build/cli/tarnis" run "$here/demo/sticker-sheet.svg" --out "$out/svg" --counter "$work/svg-counter.ini"
+"$build/release/cli/tarnis" run "$here/demo/sticker-sheet.svg" --out "$out/svg" --counter "$work/svg-counter.ini"
 if cmp -s "$job" "$out/svg/$number.plt"; then same="byte for byte the same as the plug-in's"
 else same="DIFFERENT from the plug-in's"; fi
 
