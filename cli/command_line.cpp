@@ -1,5 +1,7 @@
 // The command line: verbs, their options and their help.
+#include <exception>
 #include <map>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -8,12 +10,18 @@
 #include "commands.h"
 #include "user_error.h"
 
+// The build gives the project's version; a build without it still names one.
+#ifndef TARNIS_VERSION
+#define TARNIS_VERSION "1.0"
+#endif
+
 namespace tarnis::cli {
 
 namespace {
 
 const char* const kProgramHelp = R"(Usage: tarnis VERB SHEET.svg [OPTIONS]
        tarnis VERB --help
+       tarnis --version
 
 Print-and-cut on an SVG sticker sheet: the registration marks, the QR job number, the print
 PDF and the HPGL cutting job that the plotter workflow needs, the same as the panel's buttons
@@ -29,6 +37,9 @@ Verbs:
 Layers are the sheet's top-level groups, titled by the editor's layer label (or else the
 group's id): 切割层 cut, 压痕层 crease, 标记层 marks, 辅助层 guide frame, 附加层 ticks,
 二维码:<number> the QR label.
+
+Job files are named after their job number; no verb replaces an existing one of another
+job unless given --force.
 
 Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage.
 )";
@@ -54,6 +65,7 @@ and makes the tool layers 切割层 and 压痕层 when missing. The three drawin
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
+  --force                replace OUT.svg even when it is a job file (<number>.plt)
 )",
           true, false, false}},
         {"qr",
@@ -67,6 +79,7 @@ Options:
   --counter FILE         the counter file ([TARNISAIOP] QRCODE=<last number>) to issue from;
                          by default $XDG_STATE_HOME/tarnis/MyPlugin.ini (~/.local/state/...).
                          Processes sharing one file never issue the same number.
+  --force                replace OUT.svg even when it is a job file (<number>.plt)
 )",
           true, true, false}},
         {"pdf",
@@ -76,6 +89,7 @@ guide-frame layers, as a vector PDF of the document's page size.
 
 Options:
   -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
+  --force                replace FILE.pdf even when it is a job file (<number>.plt)
 )",
           true, false, false}},
         {"cut",
@@ -86,6 +100,8 @@ top-left mark, after the mark record. Needs the marks (`tarnis marks`).
 
 Options:
   -o, --output JOB.plt   where to write it; by default <job number>.plt in the current folder
+  --force                replace an existing job file that holds another job (of another
+                         number, or of this number with other paths)
 )",
           true, false, false}},
         {"run",
@@ -96,12 +112,14 @@ exist (SHEET.svg itself is left as it is):
   DIR/SHEET.pdf           the print copy
   DIR/<number>.plt        the cutting job
   DIR/SHEET-preview.png   the printed sheet at 150 dpi with the job drawn over it
-                          (crease blue, cut red)
-Nothing is written unless every step succeeds.
+                          (crease blue, cut red; coarser for a page too large for that)
+Nothing is written unless every step succeeds, and no number is spent when the folder cannot
+be written or the job cannot be cut.
 
 Options:
   --out DIR              the folder for the four files
   --counter FILE         the counter file, as for `tarnis qr`
+  --force                replace an existing DIR/<number>.plt that holds another job
 )",
           false, true, true}},
     };
@@ -115,7 +133,7 @@ public:
 
 struct Parsed {
     std::string sheet;
-    std::optional<std::string> output, counter, folder;
+    VerbOptions options;
     bool help = false;
 };
 
@@ -134,19 +152,22 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
     Parsed parsed;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
+        VerbOptions& options = parsed.options;
         if (argument == "-h" || argument == "--help") {
             parsed.help = true;
+        } else if (argument == "--force") {
+            options.force = true;
         } else if (auto value = optionValue(arguments, i, argument, "-o"); value && verb.output) {
-            parsed.output = value;
+            options.output = value;
         } else if (auto longValue = optionValue(arguments, i, argument, "--output");
                    longValue && verb.output) {
-            parsed.output = longValue;
+            options.output = longValue;
         } else if (auto counter = optionValue(arguments, i, argument, "--counter");
                    counter && verb.counter) {
-            parsed.counter = counter;
+            options.counter = counter;
         } else if (auto folder = optionValue(arguments, i, argument, "--out");
                    folder && verb.folder) {
-            parsed.folder = folder;
+            options.folder = folder;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option " + argument);
         } else if (parsed.sheet.empty()) {
@@ -157,24 +178,34 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
     }
     if (parsed.help) return parsed;
     if (parsed.sheet.empty()) throw UsageError("no sheet given");
-    if (verb.folder && !parsed.folder) throw UsageError("--out DIR is needed");
+    if (verb.folder && !parsed.options.folder) throw UsageError("--out DIR is needed");
     for (const std::optional<std::string>* value :
-         {&parsed.output, &parsed.counter, &parsed.folder})
+         {&parsed.options.output, &parsed.options.counter, &parsed.options.folder})
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
     return parsed;
 }
 
 void runVerb(const std::string& name, const Parsed& p, std::ostream& out) {
     if (name == "marks")
-        marksCommand(p.sheet, p.output, out);
+        marksCommand(p.sheet, p.options, out);
     else if (name == "qr")
-        qrCommand(p.sheet, p.output, p.counter, out);
+        qrCommand(p.sheet, p.options, out);
     else if (name == "pdf")
-        pdfCommand(p.sheet, p.output, out);
+        pdfCommand(p.sheet, p.options, out);
     else if (name == "cut")
-        cutCommand(p.sheet, p.output, out);
+        cutCommand(p.sheet, p.options, out);
     else if (name == "run")
-        runCommand(p.sheet, *p.folder, p.counter, out);
+        runCommand(p.sheet, p.options, out);
+}
+
+// The sheet as the command line names it, for messages about a failure with no words of ours.
+std::string sheetNamed(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i)
+        if (!arguments[i].empty() && arguments[i][0] != '-' &&
+            !(i > 1 && (arguments[i - 1] == "-o" || arguments[i - 1] == "--output" ||
+                        arguments[i - 1] == "--counter" || arguments[i - 1] == "--out")))
+            return arguments[i];
+    return "the sheet";
 }
 
 }  // namespace
@@ -188,6 +219,10 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     const std::string& name = arguments.front();
     if (name == "-h" || name == "--help" || name == "help") {
         out << kProgramHelp;
+        return 0;
+    }
+    if (name == "--version") {
+        out << "tarnis " << TARNIS_VERSION << "\n";
         return 0;
     }
     const auto verb = verbs().find(name);
@@ -210,6 +245,18 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         return 2;
     } catch (const UserError& error) {
         err << "tarnis " << name << ": " << error.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "tarnis " << name << ": out of memory: nothing written\n";
+        return 1;
+    } catch (const std::exception& error) {
+        // A library's own failure on what it was given: still a message, never an abort.
+        err << "tarnis " << name << ": cannot handle " << sheetNamed(arguments) << ": "
+            << error.what() << ": nothing written\n";
+        return 1;
+    } catch (...) {
+        err << "tarnis " << name << ": cannot handle " << sheetNamed(arguments)
+            << ": an unknown failure: nothing written\n";
         return 1;
     }
 }

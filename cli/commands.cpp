@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <map>
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 
 #include "files.h"
@@ -36,12 +37,6 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-void requireFolder(const std::string& folder) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        throw UserError("the folder " + folder + " does not exist");
-}
-
 std::string jobFileName(const SheetJob& job, const std::string& sheet) {
     if (job.jobName.empty())
         throw UserError(sheet + " has no job number (no layer titled " +
@@ -53,78 +48,157 @@ std::string jobFileName(const SheetJob& job, const std::string& sheet) {
     return job.jobName + ".plt";
 }
 
+// The number a job file's name gives it ("50000001.plt"); nothing for any other name.
+std::optional<std::string> jobNumberNamedBy(const std::string& fileName) {
+    constexpr std::string_view kExtension = ".plt";
+    if (fileName.size() <= kExtension.size() ||
+        fileName.compare(fileName.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+        return std::nullopt;
+    const std::string number = fileName.substr(0, fileName.size() - kExtension.size());
+    for (const char c : number)
+        if (c < '0' || c > '9') return std::nullopt;
+    return number;
+}
+
+bool holds(const std::string& path, std::string_view bytes) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || static_cast<std::size_t>(info.st_size) != bytes.size())
+        return false;
+    return readFile(path, false, bytes.size()) == bytes;
+}
+
+// An output is never the input: the sheet would be lost under a file of another kind.
+void refuseWritingOntoSheet(const std::string& output, const std::optional<FileIdentity>& sheet,
+                            const char* instead) {
+    if (sheet && identityOf(output) == sheet)
+        throw UserError(output + " is the sheet itself: nothing written (" + instead + ")");
+}
+
+// The sheet as read from its file: a regular file of bounded size.
+SvgSheet loadSheet(const std::string& path) {
+    return SvgSheet::fromText(readFile(path, false, kMaxSheetBytes), path);
+}
+
+std::string counterFileOf(const VerbOptions& options) {
+    // The default is looked up (and its folder made) only when no counter is given.
+    return options.counter ? *options.counter : defaultCounterFile();
+}
+
 }  // namespace
 
-void marksCommand(const std::string& sheetPath, const std::optional<std::string>& output,
-                  std::ostream& report) {
-    SvgSheet sheet = SvgSheet::fromFile(sheetPath);
-    const std::string destination = output.value_or(sheetPath);
-    requireOutputFolder(destination);
+void refuseReplacingAnotherJob(const std::string& path, const std::optional<std::string>& jobNumber,
+                               std::string_view bytes, bool force) {
+    if (force || !identityOf(path)) return;
+    for (const std::string& name : {fileNameOf(path), fileNameOf(resolvedPath(path))}) {
+        const std::optional<std::string> number = jobNumberNamedBy(name);
+        if (!number) continue;
+        if (number != jobNumber)
+            throw UserError(path + " is the job file of job " + *number +
+                            (jobNumber ? ", not of this sheet's job " + *jobNumber : "") +
+                            ": nothing written (give --force to replace it)");
+        if (!holds(path, bytes))
+            throw UserError(path + " already holds another job numbered " + *number +
+                            " (from an earlier cut, or a sheet that carries the same number): "
+                            "nothing written (give --force to replace it)");
+    }
+}
+
+void marksCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
+    SvgSheet sheet = loadSheet(sheetPath);
+    const std::string destination = options.output.value_or(sheetPath);
+    requireWritableDestination(destination);
+    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
     drawMarksAndGuides(sheet, kSettings);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": marks, ticks and guide frame for a "
            << pageInMillimetres(sheet.page()) << " page\n";
 }
 
-void qrCommand(const std::string& sheetPath, const std::optional<std::string>& output,
-               const std::optional<std::string>& counterFile, std::ostream& report) {
-    SvgSheet sheet = SvgSheet::fromFile(sheetPath);
-    const std::string destination = output.value_or(sheetPath);
-    requireOutputFolder(destination);
-    const std::string number = issueJobNumber(counterFile.value_or(defaultCounterFile()));
+void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
+    SvgSheet sheet = loadSheet(sheetPath);
+    const std::string destination = options.output.value_or(sheetPath);
+    // Checked before the number is spent.
+    requireWritableDestination(destination);
+    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
+    const std::string number = issueJobNumber(counterFileOf(options));
     drawQrLabel(sheet, kSettings, number);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": job number " << number << "\n";
 }
 
-void pdfCommand(const std::string& sheetPath, const std::optional<std::string>& output,
-                std::ostream& report) {
-    const SvgSheet sheet = SvgSheet::fromFile(sheetPath);
-    const std::string destination = output.value_or(pdfBeside(sheetPath));
-    requireOutputFolder(destination);
+void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
+    const SvgSheet sheet = loadSheet(sheetPath);
+    const std::string destination = options.output.value_or(pdfBeside(sheetPath));
+    requireWritableDestination(destination);
+    refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
+    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
     writeFileAtomically(destination, renderPdf(sheet.printText(), sheet.page()));
     report << destination << ": print copy, " << pageInMillimetres(sheet.page()) << "\n";
 }
 
-void cutCommand(const std::string& sheetPath, const std::optional<std::string>& output,
-                std::ostream& report) {
-    const SvgSheet sheet = SvgSheet::fromFile(sheetPath);
+void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
+    const SvgSheet sheet = loadSheet(sheetPath);
+    requireOneJobNumber(sheet);
     const SheetJob job = readJob(sheet);
-    const std::string destination = output ? *output : jobFileName(job, sheetPath);
-    requireOutputFolder(destination);
+    const std::string destination = options.output ? *options.output : jobFileName(job, sheetPath);
+    requireWritableDestination(destination);
+    refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
     const std::string text = jobText(job, kSettings, sheetPath);
+    refuseReplacingAnotherJob(destination, job.jobName, text, options.force);
     writeFileAtomically(destination, text);
     report << destination << ": cutting job, " << job.crease.size() << " crease and "
            << job.cut.size() << " cut paths\n";
 }
 
-void runCommand(const std::string& sheetPath, const std::string& folder,
-                const std::optional<std::string>& counterFile, std::ostream& report) {
-    requireFolder(folder);
-    SvgSheet sheet = SvgSheet::fromFile(sheetPath);
+void runCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
+    const std::string& folder = *options.folder;
+    requireWritableFolder(folder);
+    const std::optional<FileIdentity> input = identityOf(sheetPath);
+    SvgSheet sheet = loadSheet(sheetPath);
+    requireOneJobNumber(sheet);
     drawMarksAndGuides(sheet, kSettings);
-    // The job is checked before a number is spent on it.
+    // The job, and every output whose name is known, are checked before a number is spent.
     jobText(readJob(sheet), kSettings, sheetPath);
-
-    const std::string number = issueJobNumber(counterFile.value_or(defaultCounterFile()));
-    drawQrLabel(sheet, kSettings, number);
-    const std::string printed = sheet.printText();
-    const SheetJob job = readJob(sheet);
-    const std::string text = jobText(job, kSettings, sheetPath);
-    const std::string pdf = renderPdf(printed, sheet.page());
-    const std::string png =
-        renderPng(printed, sheet.page(), kPreviewDpi, jobStrokes(text, job.marks.front()));
-
     const std::string stem = stemOf(sheetPath);
-    const std::map<std::string, std::string> outputs = {
-        {join(folder, stem + ".svg"), sheet.text()},
-        {join(folder, stem + ".pdf"), pdf},
-        {join(folder, jobFileName(job, sheetPath)), text},
-        {join(folder, stem + "-preview.png"), png},
-    };
-    for (const auto& [path, bytes] : outputs) writeFileAtomically(path, bytes);
+    const std::string svgPath = join(folder, stem + ".svg"), pdfPath = join(folder, stem + ".pdf"),
+                      pngPath = join(folder, stem + "-preview.png");
+    for (const std::string& path : {svgPath, pdfPath, pngPath}) {
+        requireWritableDestination(path);
+        refuseWritingOntoSheet(path, input, "give another folder with --out");
+    }
+
+    const std::string number = issueJobNumber(counterFileOf(options));
+    drawQrLabel(sheet, kSettings, number);
+    const SheetJob job = readJob(sheet);
+    const std::string jobPath = join(folder, jobFileName(job, sheetPath));
+    requireWritableDestination(jobPath);
+    refuseWritingOntoSheet(jobPath, input, "give another folder with --out");
+
+    // Each output goes to its temporary file as soon as it is made, so that only one is held in
+    // memory at a time; all four are moved into place together at the end.
+    std::vector<StagedFile> staged;
+    staged.reserve(4);
+    staged.emplace_back(svgPath, sheet.text());
+    const std::string printed = sheet.printText();
+    staged.emplace_back(pdfPath, renderPdf(printed, sheet.page()));
+    std::vector<JobStroke> strokes;
+    {
+        const std::string text = jobText(job, kSettings, sheetPath);
+        refuseReplacingAnotherJob(jobPath, number, text, options.force);
+        strokes = jobStrokes(text, job.marks.front());
+        staged.emplace_back(jobPath, text);
+    }
+    const double dpi = previewDpi(sheet.page(), kPreviewDpi);
+    staged.emplace_back(pngPath, renderPng(printed, sheet.page(), dpi, strokes));
+    commitAll(staged);
+
     report << "job number " << number << "\n";
-    for (const auto& [path, bytes] : outputs) report << "  " << path << "\n";
+    std::vector<std::string> written = {svgPath, pdfPath, jobPath, pngPath};
+    std::sort(written.begin(), written.end());
+    for (const std::string& path : written) report << "  " << path << "\n";
+    if (dpi < kPreviewDpi)
+        report << "  (the preview at " << formatNumber(std::floor(dpi * 10) / 10)
+               << " dpi: a larger picture would take too much memory)\n";
 }
 
 }  // namespace tarnis::cli

@@ -4,32 +4,44 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet_layout.h"
 
 namespace tarnis::cli {
 
-// "M": marks, ticks and guide frame written into the sheet (in place, or to `output`).
-void marksCommand(const std::string& sheet, const std::optional<std::string>& output,
-                  std::ostream& report);
+// What a verb's options say. Whatever is not given takes its default.
+struct VerbOptions {
+    std::optional<std::string> output;  // -o FILE: instead of the sheet itself, or the default name
+    std::optional<std::string> counter;  // --counter FILE: instead of the user's state folder
+    std::optional<std::string> folder;   // --out DIR, for run
+    bool force = false;                  // --force: an existing job file may be replaced
+};
 
-// "Q": the next number from the counter file, drawn as the QR layer.
-void qrCommand(const std::string& sheet, const std::optional<std::string>& output,
-               const std::optional<std::string>& counterFile, std::ostream& report);
+// "M": marks, ticks and guide frame written into the sheet (in place, or to the output).
+void marksCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
+
+// "Q": the next number from the counter file, drawn as the QR layer (every earlier QR layer
+// removed).
+void qrCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
 // "O": the print copy as a PDF (by default beside the sheet, with the extension .pdf).
-void pdfCommand(const std::string& sheet, const std::optional<std::string>& output,
-                std::ostream& report);
+void pdfCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
 // "S": the HPGL job (by default "<job number>.plt" in the current folder).
-void cutCommand(const std::string& sheet, const std::optional<std::string>& output,
-                std::ostream& report);
+void cutCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
 // M, Q, O and S into an existing folder, with the preview picture; nothing is written unless all
 // four succeed (the job number, once issued, is spent).
-void runCommand(const std::string& sheet, const std::string& folder,
-                const std::optional<std::string>& counterFile, std::ostream& report);
+void runCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
+
+// Job files are named after their job number ("50000001.plt"). No verb replaces an existing job
+// file unless it is this job's (the same number and the same bytes) or `force` is set: a sheet
+// can carry any number, and a job file is another customer's work. `jobNumber` is the number of
+// the job being written, nothing for an output that is no job. Throws UserError naming the file.
+void refuseReplacingAnotherJob(const std::string& path, const std::optional<std::string>& jobNumber,
+                               std::string_view bytes, bool force);
 
 // The whole command line (without the program's name): 0 when done, 1 when the input or the
 // request cannot be carried out, 2 for a command line that is not understood. Reports go to

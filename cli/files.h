@@ -1,26 +1,88 @@
 // Reading and writing the program's files. Every output is written to a temporary file beside
 // its destination and moved into place, so a reader never sees half a file and a failure leaves
-// the old one.
+// the old one. A destination reached through symbolic links is the file they lead to (the links
+// stay links), and a file that is replaced keeps its mode, owner and group.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnis::cli {
 
-// The whole file; throws UserError when it cannot be read. `missingOk` gives "" for a file that
-// does not exist.
-std::string readFile(const std::string& path, bool missingOk = false);
+// The most a sheet may hold: far beyond any sheet an editor saves (a path of a million commands
+// is about 20 MB), small enough that reading and parsing it stays within a machine's memory.
+inline constexpr std::size_t kMaxSheetBytes = std::size_t{64} << 20;
+
+// The whole file, which must be a regular file of at most `maxBytes`; throws UserError otherwise
+// (a folder, a device such as /dev/zero, a FIFO, a socket: refused at once, never read). With
+// `missingOk`, a file that does not exist gives "".
+std::string readFile(const std::string& path, bool missingOk = false,
+                     std::size_t maxBytes = kMaxSheetBytes);
 
 // Throws UserError unless the folder that `path` would be written into exists.
 void requireOutputFolder(const std::string& path);
+
+// Throws UserError unless `folder` is an existing folder this process may create files in.
+void requireWritableFolder(const std::string& folder);
+
+// The file a path names once every symbolic link on the way is followed, as an absolute path with
+// a canonical folder; the file itself need not exist. Throws UserError when the folder does not
+// exist or the links go round in a loop.
+std::string resolvedPath(const std::string& path);
+
+// Which file a path names (device and inode, links followed); nothing when there is none.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity& other) const {
+        return device == other.device && inode == other.inode;
+    }
+};
+std::optional<FileIdentity> identityOf(const std::string& path);
+
+// Throws UserError, before anything is written, unless `path` may be written: its folder exists
+// and it is a new name or an existing regular file that is not read-only.
+void requireWritableDestination(const std::string& path);
+
+// One output prepared under a temporary name beside its destination (written and flushed to the
+// disk at construction), moved over the destination by commit(); removed when never committed.
+class StagedFile {
+public:
+    StagedFile(const std::string& destination, std::string_view bytes);
+    ~StagedFile();
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // The name as given, for messages.
+    const std::string& destination() const { return destination_; }
+    // Moves the file into place. Throws UserError (the destination as it was) on failure.
+    void commit();
+
+private:
+    friend void commitAll(std::vector<StagedFile>& files);
+    std::string destination_;
+    std::string target_;     // the destination with its links followed
+    std::string temporary_;  // empty once moved into place
+};
+
+// Moves every staged file into place, or none: when one move fails, those already moved are
+// taken back (a replaced file restored from a hard link kept beside it) and UserError is thrown.
+void commitAll(std::vector<StagedFile>& files);
 
 // Writes `bytes` to a temporary file in the destination's folder, flushes it to the disk and
 // renames it over `path`. Throws UserError, leaving `path` untouched, on any failure.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
-// The folder part of a path ("." for a bare name), and the file name without its extension.
+// The folder part of a path ("." for a bare name), the last part, and that without its extension.
 std::string folderOf(const std::string& path);
+std::string fileNameOf(const std::string& path);
 std::string stemOf(const std::string& path);
 
 }  // namespace tarnis::cli

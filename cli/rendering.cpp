@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string_view>
@@ -100,6 +101,28 @@ bool takeInteger(std::string_view& text, long& value) {
 
 }  // namespace
 
+PictureSize pictureSize(const page_size& page, double dpi) {
+    const double pixelsPerPoint = dpi / 72;
+    return {std::ceil(page.width * pixelsPerPoint), std::ceil(page.height * pixelsPerPoint)};
+}
+
+double previewDpi(const page_size& page, double dpi) {
+    constexpr double kMaxSide = 32767;
+    const PictureSize asked = pictureSize(page, dpi);
+    double scale = std::min({1.0, kMaxSide / asked.width, kMaxSide / asked.height});
+    // Side by side, so that a page of any size gives a product that does not overflow.
+    const double budget = std::sqrt(kMaxPreviewPixels) / std::sqrt(asked.width);
+    scale = std::min(scale, budget / std::sqrt(asked.height));
+    // The picture's size is rounded up to whole pixels: a little less, until that fits too.
+    auto fits = [&](double s) {
+        const PictureSize size = pictureSize(page, dpi * s);
+        return size.width * size.height <= kMaxPreviewPixels && size.width <= kMaxSide &&
+               size.height <= kMaxSide;
+    };
+    while (scale > 0 && !fits(scale)) scale *= 0.999;
+    return dpi * scale;
+}
+
 std::string renderPdf(const std::string& svgText, const page_size& page) {
     const RsvgOwner handle = loadSvg(svgText);
     std::string pdf;
@@ -122,8 +145,12 @@ std::string renderPng(const std::string& svgText, const page_size& page, double 
                       const std::vector<JobStroke>& strokes) {
     const RsvgOwner handle = loadSvg(svgText);
     const double pixelsPerPoint = dpi / 72;
-    const int width = static_cast<int>(std::ceil(page.width * pixelsPerPoint));
-    const int height = static_cast<int>(std::ceil(page.height * pixelsPerPoint));
+    const PictureSize size = pictureSize(page, dpi);
+    if (!(size.width * size.height <= kMaxPreviewPixels))
+        throw UserError("cannot make the picture: " + std::to_string(size.width) + " x " +
+                        std::to_string(size.height) + " pixels is too large");
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
     const SurfaceOwner surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     check(cairo_surface_status(surface.get()), "picture");
     {

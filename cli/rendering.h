@@ -20,7 +20,20 @@ struct JobStroke {
     std::vector<point> points;
 };
 
-// A PNG of the page at `dpi` on white, with the strokes over it: crease blue, cut red.
+// The resolution for a picture of the page: `dpi`, or less where the page is so large that the
+// picture would pass kMaxPreviewPixels or the renderer's 32,767 pixels a side (a roll job's preview
+// is drawn coarser rather than refused).
+inline constexpr double kMaxPreviewPixels = 16e6;
+double previewDpi(const page_size& page, double dpi);
+
+// The size in pixels of a picture of the page at `dpi`, each side rounded up.
+struct PictureSize {
+    double width = 0, height = 0;
+};
+PictureSize pictureSize(const page_size& page, double dpi);
+
+// A PNG of the page at `dpi` on white (refused past kMaxPreviewPixels), with the strokes over it:
+// crease blue, cut red.
 std::string renderPng(const std::string& svgText, const page_size& page, double dpi,
                       const std::vector<JobStroke>& strokes);
 

@@ -83,6 +83,13 @@ void drawMarks(SvgSheet& sheet, const SheetSettings& settings) {
 
 }  // namespace
 
+std::vector<SheetLayer> qrLayers(const SvgSheet& sheet) {
+    std::vector<SheetLayer> found;
+    for (const SheetLayer& layer : sheet.layers())
+        if (isQrLayerTitle(layer.title)) found.push_back(layer);
+    return found;
+}
+
 std::string rgbHex(const cmyk& colour) {
     auto channel = [&colour](double ink) {
         return static_cast<int>(std::lround(255 * (1 - ink / 100) * (1 - colour.black / 100)));
@@ -105,7 +112,9 @@ void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::stri
     const QrSymbol symbol(QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
     if (!symbol) throw UserError("could not make a QR code of the job number " + number);
 
-    if (const std::optional<SheetLayer> old = sheet.qrLayer()) sheet.removeLayer(*old);
+    // Every QR layer goes, not only the first: one left behind would name the job file after a
+    // number that was never printed on this sheet.
+    for (const SheetLayer& old : qrLayers(sheet)) sheet.removeLayer(old);
     const pugi::xml_node layer = sheet.newDrawingLayer(qrLayerTitle(number));
 
     // Abutting squares leave hairline seams when a renderer smooths their edges.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "sheet_layout.h"
 #include "svg_sheet.h"
@@ -14,7 +15,10 @@ namespace tarnis::cli {
 // The drawing layers end locked.
 void drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings);
 
-// As "Q" once the number is issued: the first QR layer replaced by a new one titled "二维码:"
+// The layers whose titles start with the QR layer's prefix, bottom first.
+std::vector<SheetLayer> qrLayers(const SvgSheet& sheet);
+
+// As "Q" once the number is issued: every QR layer replaced by a new one titled "二维码:"
 // followed by the number, holding the QR code of the number and the number as text under it.
 // Throws UserError, before changing the sheet, when the number cannot be encoded.
 void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::string& number);

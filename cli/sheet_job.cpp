@@ -6,6 +6,7 @@
 
 #include "cubic_segments.h"
 #include "job_text.h"
+#include "sheet_drawing.h"
 #include "svg_number.h"
 #include "user_error.h"
 
@@ -120,6 +121,14 @@ std::string jobText(const SheetJob& job, const SheetSettings& settings,
     refuseUnreachable(job.crease, flattened(job.crease, settings), first, layer_title::crease);
     refuseUnreachable(job.cut, flattened(job.cut, settings), first, layer_title::cut);
     throw UserError(sheetName + ": the plotter cannot take this job");
+}
+
+void requireOneJobNumber(const SvgSheet& sheet) {
+    const std::vector<SheetLayer> qr = qrLayers(sheet);
+    if (qr.size() > 1)
+        throw UserError(sheet.name() + " has " + std::to_string(qr.size()) + " QR layers (titled " +
+                        qr[0].title + " and " + qr[1].title +
+                        "): one job number per sheet; run `tarnis qr` to give it a new one");
 }
 
 bool isPlainFileName(const std::string& name) {

@@ -18,7 +18,7 @@ struct ToolPath {
 };
 
 struct SheetJob {
-    std::string jobName;  // from the first QR layer's title; empty without one
+    std::string jobName;  // from the topmost QR layer's title; empty without one
     point_list marks;     // centres, y mirrored, top-left first (sortMarkPoints)
     std::vector<ToolPath> crease;
     std::vector<ToolPath> cut;
@@ -33,6 +33,11 @@ point_list markPoints(const SvgSheet& sheet);
 std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title);
 
 SheetJob readJob(const SvgSheet& sheet);
+
+// Throws UserError for a sheet with more than one QR layer: `qr` leaves one, and with more, which
+// number names the job file and which the sheet prints cannot be told (a customer's sheet could
+// name another customer's job file).
+void requireOneJobNumber(const SvgSheet& sheet);
 
 // The job file's text. Throws UserError when the sheet has no marks, or when a mark or a point of
 // a tool path lies where the plotter's coordinates cannot reach (saying which element).

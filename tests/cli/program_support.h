@@ -1,0 +1,148 @@
+// Shared by the tests that run the program's command line: files, and a run in a child process
+// whose memory and time are watched (a guard against a run that would take the machine down,
+// not a measurement), with limits and another account where a case needs them.
+#pragma once
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands.h"
+#include "svg_test_support.h"
+
+namespace tarnis::test {
+
+inline std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void writeAll(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+inline bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// The names in a folder, hidden ones (temporary files) included.
+inline std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct ChildLimits {
+    long memoryMegabytes = 1024;  // growth of the resident memory over the parent's
+    int seconds = 120;
+    std::optional<rlim_t> fileBytes;  // RLIMIT_FSIZE: a disk that fills up
+    std::optional<uid_t> user;        // run as this account (and its group `group`)
+    gid_t group = 65534;
+    std::function<void()> setup;  // in the child, before the command line
+};
+
+struct ChildResult {
+    int status = -1;  // the exit status, -1 when the child did not exit by itself
+    std::string out, err;
+    long peakMegabytes = 0;  // resident memory at its highest, over the parent's at the start
+    bool overMemory = false;
+    bool overTime = false;
+};
+
+inline long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+inline std::string readDescriptor(int fd) {
+    std::string text;
+    ::lseek(fd, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+// The command line run by a child process; the child is killed when it passes its memory or its
+// time, and the result says so.
+inline ChildResult runInChild(const std::vector<std::string>& arguments,
+                              const ChildLimits& limits = {}) {
+    const int outFd = ::memfd_create("out", 0), errFd = ::memfd_create("err", 0);
+    const long baseKilobytes = residentKilobytes(::getpid());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (limits.setup) limits.setup();
+        if (limits.fileBytes) {
+            const rlimit size{*limits.fileBytes, *limits.fileBytes};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            ::signal(SIGXFSZ, SIG_IGN);  // as the program's main does
+        }
+        if (limits.user) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(limits.group) != 0 ||
+                ::setuid(*limits.user) != 0)
+                ::_exit(99);
+        }
+        std::ostringstream out, err;
+        const int status = cli::runCommandLine(arguments, out, err);
+        const std::string o = out.str(), e = err.str();
+        if (::write(outFd, o.data(), o.size()) < 0 || ::write(errFd, e.data(), e.size()) < 0)
+            ::_exit(98);
+        ::_exit(status);
+    }
+    ChildResult result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limits.seconds);
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = ::wait4(child, &status, WNOHANG, &usage);
+        if (done == child) break;
+        const long grown = residentKilobytes(child) - baseKilobytes;
+        if (grown > limits.memoryMegabytes * 1024) result.overMemory = true;
+        if (std::chrono::steady_clock::now() > deadline) result.overTime = true;
+        if (result.overMemory || result.overTime) {
+            ::kill(child, SIGKILL);
+            ::wait4(child, &status, 0, &usage);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.peakMegabytes = (usage.ru_maxrss - baseKilobytes) / 1024;
+    result.out = readDescriptor(outFd);
+    result.err = readDescriptor(errFd);
+    ::close(outFd);
+    ::close(errFd);
+    return result;
+}
+
+// The account that tests run other accounts' processes as: "nobody", when this process may switch
+// to it.
+inline constexpr uid_t kOtherUser = 65534;
+inline bool canRunAsOtherUser() {
+    return ::geteuid() == 0;
+}
+
+}  // namespace tarnis::test
