@@ -2,7 +2,10 @@
 
 #include <2geom/bezier-curve.h>
 #include <2geom/elliptical-arc.h>
+#include <2geom/exception.h>
 #include <2geom/sbasis-to-bezier.h>
+
+#include "user_error.h"
 
 namespace tarnis::cli {
 
@@ -47,8 +50,12 @@ void appendSegment(const Geom::Curve& curve, double tolerance, bezier_list& out)
         // Lines, and arcs that SVG draws as lines (a zero radius).
         out.push_back(straight(curve.initialPoint(), curve.finalPoint()));
     } else {
-        appendCubicsOf(
-            Geom::cubicbezierpath_from_sbasis(curve.toSBasis(), tolerance * kSbasisShare), out);
+        try {
+            appendCubicsOf(
+                Geom::cubicbezierpath_from_sbasis(curve.toSBasis(), tolerance * kSbasisShare), out);
+        } catch (const Geom::Exception& error) {
+            throw UserError(std::string("an arc cannot be turned into cubics: ") + error.what());
+        }
     }
 }
 

@@ -15,7 +15,8 @@ double arcTolerance();
 //   lines       (p0, p0, p1, p1), as the host stores a straight segment between corner anchors;
 //   quadratics  the same curve as a cubic (degree elevation, exact);
 //   cubics      as they are;
-//   arcs        cubics within `tolerance` of the arc.
+//   arcs        cubics within `tolerance` of the arc (UserError for one the geometry library
+//               cannot convert; the sheet's reading leaves none that far out).
 bezier_list cubicSegments(const Geom::Path& path, double tolerance);
 
 // cubicSegments of every subpath, one list each, empty ones included.

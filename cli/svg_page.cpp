@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "geometry.h"
+#include "svg_number.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
 #include "svg_viewport.h"
@@ -12,6 +14,10 @@
 namespace tarnis::cli {
 
 namespace {
+
+// The largest page side: a 50 m roll, beyond which a page is no sheet but a mistake or an attack
+// (its preview alone would need gigabytes).
+constexpr double kMaxPageSideMetres = 50;
 
 std::optional<double> pageLength(const pugi::xml_node& root, const char* name) {
     const pugi::xml_attribute attribute = root.attribute(name);
@@ -44,6 +50,12 @@ void SvgSheet::readPage() {
     if (!(*width > 0 && *height > 0 && std::isfinite(*width) && std::isfinite(*height)))
         throw UserError(name_ + ": the page size " + root_.attribute("width").value() + " x " +
                         root_.attribute("height").value() + " is not a size a sheet can have");
+    const double maxSide = mmToPoints(kMaxPageSideMetres * 1000);
+    if (*width > maxSide || *height > maxSide)
+        throw UserError(
+            name_ + ": the page is " + formatNumber(std::round(*width / 72 * 25.4) / 1000) + " x " +
+            formatNumber(std::round(*height / 72 * 25.4) / 1000) + " m; a sheet may be at most " +
+            formatNumber(kMaxPageSideMetres) + " m on a side");
     page_ = {*width, *height};
 
     if (!viewBox) {

@@ -1,12 +1,17 @@
 // Shared by the tests of the SVG program: sheets made from a fragment, temporary folders.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "geometry.h"
+#include "sheet_job.h"
 #include "sheet_layout.h"
 #include "svg_sheet.h"
 
@@ -47,6 +52,42 @@ inline std::string layer(std::string_view title, const std::string& content,
 inline cli::SvgSheet sheetOf(const std::string& body,
                              const std::string& rootAttributes = kPointPage) {
     return cli::SvgSheet::fromText(svgDocument(body, rootAttributes), "test.svg");
+}
+
+// Segments written in the SVG's own coordinates (y down) of a page drawn in points, put into the
+// host's (y negated).
+inline point hostPoint(double x, double y) {
+    return {x, -y};
+}
+inline bezier straightSegment(double x0, double y0, double x1, double y1) {
+    return {hostPoint(x0, y0), hostPoint(x0, y0), hostPoint(x1, y1), hostPoint(x1, y1)};
+}
+
+// The cubic segments of the cut layer's paths, one list per path.
+inline std::vector<bezier_list> cutSegments(const cli::SvgSheet& sheet) {
+    std::vector<bezier_list> paths;
+    for (const cli::ToolPath& path : cli::toolPaths(sheet, layer_title::cut))
+        paths.push_back(path.segments);
+    return paths;
+}
+
+inline bool nearPoint(const point& a, const point& b, double tolerance) {
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+}
+
+inline void expectSegmentLists(const std::vector<bezier_list>& actual,
+                               const std::vector<bezier_list>& expected, double tolerance) {
+    ASSERT_EQ(actual.size(), expected.size()) << "paths";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(actual[i].size(), expected[i].size()) << "segments of path " << i;
+        for (std::size_t j = 0; j < expected[i].size(); ++j) {
+            const bezier& a = actual[i][j];
+            const bezier& e = expected[i][j];
+            EXPECT_TRUE(nearPoint(a.p0, e.p0, tolerance) && nearPoint(a.p1, e.p1, tolerance) &&
+                        nearPoint(a.p2, e.p2, tolerance) && nearPoint(a.p3, e.p3, tolerance))
+                << "path " << i << " segment " << j << ": " << a << ", expected " << e;
+        }
+    }
 }
 
 // A folder that is removed with everything in it at the end of the test.
