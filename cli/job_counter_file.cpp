@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -55,6 +57,20 @@ int openLockFile(const std::string& path, const LockSharing& sharing) {
     if (existing >= 0 || errno != EACCES) return existing;
     // Made by another account that grants reading only: a lock needs no more than that.
     return ::open(path.c_str(), O_RDONLY | kFlags);
+}
+
+// "<counter>.lock" beside the counter; for a name so long that this would pass the 255 bytes a
+// folder allows, the name cut short and told apart from others cut alike by a hash of the whole.
+std::string lockFileFor(const std::string& counter) {
+    constexpr std::size_t kMaxName = 255;
+    constexpr std::string_view kExtension = ".lock";
+    const std::string name = fileNameOf(counter);
+    if (name.size() + kExtension.size() <= kMaxName) return counter + std::string(kExtension);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return folderOf(counter) + "/" + name.substr(0, 200) + "." + hex + std::string(kExtension);
 }
 
 // An exclusive lock on a lock file, released (with the file closed) when it goes out of scope.
@@ -122,7 +138,7 @@ std::string issueJobNumber(const std::string& counterFile) {
         throw UserError(std::string(error.what()) + ": no job number issued");
     }
     const std::string counter = resolvedPath(counterFile);
-    const FileLock lock(counter + ".lock", lockSharingFor(counter));
+    const FileLock lock(lockFileFor(counter), lockSharingFor(counter));
     // Only a counter file that does not exist starts the count; one without a value does not.
     struct stat info {};
     const bool exists = ::stat(counter.c_str(), &info) == 0;
