@@ -197,6 +197,21 @@ TEST(LedgerInit, RefusesASchemaNewerThanItKnows) {
     EXPECT_EQ(scalar(admin.get(), "SELECT version FROM tarnis_ledger_version"), "7");
 }
 
+TEST(LedgerInit, TakesTheStationRoleAsANameAndIsAllOrNothing) {
+    const ScratchDatabase database;
+    Ledger ledger(database.url());
+    try {
+        ledger.init({{}, "x\"; DROP TABLE tarnis_jobs; --"});
+        FAIL() << "granted to a role that does not exist";
+    } catch (const LedgerError& error) {
+        EXPECT_THAT(error.what(),
+                    HasSubstr("role \"x\"; DROP TABLE tarnis_jobs; --\" does not exist"));
+    }
+    // The failed grant took the schema made before it along.
+    EXPECT_THROW(ledger.jobs(1), LedgerError);
+    EXPECT_EQ(ledger.init().previousSchemaVersion, 0);
+}
+
 TEST(LedgerInit, WithoutItEveryCallSaysToRunIt) {
     const ScratchDatabase database;
     Ledger ledger(database.url());
