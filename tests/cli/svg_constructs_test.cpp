@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "svg_test_support.h"
+#include "user_error.h"
 
 namespace tarnis {
 namespace {
@@ -194,6 +195,39 @@ TEST(SvgConstructs, InternalEntitiesAreExpanded) {
                              {{straight(0, 0, 7, 0)}, {straight(0, 1, 7, 1)}}, 0);
     // Written back as written: every reference kept, the external one never loaded.
     EXPECT_EQ(sheet.text(), text);
+}
+
+// Geometry that cannot be read is refused whole, naming the element and its line: a cutting job
+// is no place for part of a shape.
+TEST(SvgConstructs, BrokenGeometryIsRefusedWhole) {
+    const struct {
+        const char* content;
+        const char* message;
+    } cases[] = {
+        {R"svg(<path id="p" d="M 0 0 L 10"/>)svg",
+         "test.svg:2: <path id=\"p\">: its path data is not valid: d=\"M 0 0 L 10\""},
+        {R"svg(<polygon id="p" points="0 0 10 10 20"/>)svg",
+         "test.svg:2: <polygon id=\"p\">: points=\"0 0 10 10 20\" has an odd number"},
+        {R"svg(<g transform="turn(3)"><path d="M 0 0 L 1 0"/></g>)svg",
+         "test.svg:2: <g>: transform=\"turn(3)\" is not a transform"},
+        {R"svg(<path style="transform: translate(50%)" d="M 0 0 L 1 0"/>)svg",
+         "test.svg:2: <path>: the transform property \"translate(50%)\" is not a transform"},
+        {R"svg(<path transform="scale(2)" transform-origin="middle" d="M 0 0 L 1 0"/>)svg",
+         "test.svg:2: <path>: transform-origin \"middle\" is not an origin"},
+        {R"svg(<use href="#nowhere"/>)svg",
+         "test.svg:2: <use>: refers to #nowhere, which the document does not have"},
+        {R"svg(<svg width="ten"><path d="M 0 0 L 1 0"/></svg>)svg",
+         "test.svg:2: <svg>: width=\"ten\" is not a length"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        try {
+            cutPaths(std::string("\n") + c.content + R"svg(<path d="M 0 0 L 1 1"/>)svg");
+            ADD_FAILURE() << "not refused";
+        } catch (const cli::UserError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
 }
 
 }  // namespace

@@ -30,6 +30,21 @@ TEST(SvgLayers, AreTopLevelGroupsTitledByLabelOrElseId) {
     EXPECT_EQ(titles(sheet), (std::vector<std::string>{"plain", "Artwork", "unlabelled", ""}));
 }
 
+// As exporting editors save layers: the name in data-name, or escaped into the id; the label
+// first when there is one; a group under any prefix bound to SVG.
+TEST(SvgLayers, NamedAsEditorsSaveThem) {
+    const cli::SvgSheet sheet = sheetOf(
+        R"svg(<g id="_x5207__x5272__x5C42_"/>)svg"
+        R"svg(<g id="_x538B__x75D5__x5C42__1_" data-name="&#x538B;&#x75D5;&#x5C42;"/>)svg"
+        R"svg(<g id="Art_x0020_Work" data-name="Art" inkscape:label="Label first"/>)svg"
+        R"svg(<g id="_x32_nd_x_layer_xZZ_"/>)svg"
+        R"svg(<s:g xmlns:s="http://www.w3.org/2000/svg" id="prefixed"/><o:g xmlns:o="urn:o" id="other"/>)svg");
+    EXPECT_EQ(titles(sheet), (std::vector<std::string>{
+                                 std::string(layer_title::cut), std::string(layer_title::crease),
+                                 "Label first", "2nd_x_layer_xZZ_", "prefixed"}));
+    EXPECT_EQ(cli::decodedId("_x4E8C__x7EF4__x7801_:50000001"), qrLayerTitle("50000001"));
+}
+
 TEST(SvgLayers, TitlesMatchExactlyAndTheTopmostWins) {
     const std::string cutWithSpace = std::string(layer_title::cut) + " ";
     const cli::SvgSheet sheet =
