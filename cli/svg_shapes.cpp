@@ -31,19 +31,25 @@ double percentBase(const Viewport& viewport, Axis axis) {
     return 0;
 }
 
-// The attribute values of the element being read, references expanded.
-thread_local const XmlText* values = nullptr;
+// The element being read: its attributes (their values with references expanded) and the
+// viewport its percentages refer to.
+struct Element {
+    const pugi::xml_node& node;
+    const Viewport& viewport;
+    const XmlText& text;
 
-std::string valueOf(const pugi::xml_node& element, const char* name) {
-    return values->attributeValue(element.attribute(name).value());
-}
+    bool has(const char* name) const { return node.attribute(name); }
+    std::string value(const char* name) const {
+        return text.attributeValue(node.attribute(name).value());
+    }
+};
 
 // A length attribute in user units; `fallback` when it is missing.
-std::optional<double> lengthAttribute(const pugi::xml_node& element, const char* name, Axis axis,
-                                      const Viewport& viewport, std::optional<double> fallback) {
-    const pugi::xml_attribute attribute = element.attribute(name);
-    if (!attribute) return fallback;
-    const std::string text = valueOf(element, name);
+std::optional<double> lengthAttribute(const Element& element, const char* name, Axis axis,
+                                      std::optional<double> fallback) {
+    if (!element.has(name)) return fallback;
+    const Viewport& viewport = element.viewport;
+    const std::string text = element.value(name);
     const std::optional<Length> length = parseLength(text);
     if (!length) throw ShapeError(std::string(name) + "=\"" + text + "\" is not a length");
     if (length->unit == LengthUnit::percent)
@@ -53,11 +59,10 @@ std::optional<double> lengthAttribute(const pugi::xml_node& element, const char*
 
 // A radius that SVG 2 lets be "auto" (taken from the other radius): a missing, "auto" or, for
 // rect, negative value.
-std::optional<double> radiusAttribute(const pugi::xml_node& element, const char* name, Axis axis,
-                                      const Viewport& viewport, bool negativeIsAuto) {
-    if (!element.attribute(name) || trimmedText(valueOf(element, name)) == "auto")
-        return std::nullopt;
-    const std::optional<double> radius = lengthAttribute(element, name, axis, viewport, 0.0);
+std::optional<double> radiusAttribute(const Element& element, const char* name, Axis axis,
+                                      bool negativeIsAuto) {
+    if (!element.has(name) || trimmedText(element.value(name)) == "auto") return std::nullopt;
+    const std::optional<double> radius = lengthAttribute(element, name, axis, 0.0);
     if (negativeIsAuto && radius && *radius < 0) return std::nullopt;
     return radius;
 }
@@ -113,13 +118,12 @@ std::size_t segmentBound(std::string_view d) {
     return segments;
 }
 
-double length(const pugi::xml_node& element, const char* name, Axis axis,
-              const Viewport& viewport) {
-    return *lengthAttribute(element, name, axis, viewport, 0.0);
+double length(const Element& element, const char* name, Axis axis) {
+    return *lengthAttribute(element, name, axis, 0.0);
 }
 
-Geom::PathVector pathData(const pugi::xml_node& element) {
-    const std::string d = valueOf(element, "d");
+Geom::PathVector pathData(const Element& element) {
+    const std::string d = element.value("d");
     if (segmentBound(d) > kMaxPathSegments)
         throw ShapeError("its path data has more than " + std::to_string(kMaxPathSegments) +
                          " segments, the most one path may have");
@@ -145,16 +149,16 @@ Geom::PathVector ellipseOutline(double cx, double cy, double rx, double ry) {
     return outline;
 }
 
-Geom::PathVector circle(const pugi::xml_node& e, const Viewport& v) {
-    const double r = length(e, "r", Axis::diagonal, v);
-    return ellipseOutline(length(e, "cx", Axis::x, v), length(e, "cy", Axis::y, v), r, r);
+Geom::PathVector circle(const Element& e) {
+    const double r = length(e, "r", Axis::diagonal);
+    return ellipseOutline(length(e, "cx", Axis::x), length(e, "cy", Axis::y), r, r);
 }
 
-Geom::PathVector ellipse(const pugi::xml_node& e, const Viewport& v) {
+Geom::PathVector ellipse(const Element& e) {
     // A missing radius is "auto": the other one.
-    const std::optional<double> rx = radiusAttribute(e, "rx", Axis::x, v, false);
-    const std::optional<double> ry = radiusAttribute(e, "ry", Axis::y, v, false);
-    return ellipseOutline(length(e, "cx", Axis::x, v), length(e, "cy", Axis::y, v),
+    const std::optional<double> rx = radiusAttribute(e, "rx", Axis::x, false);
+    const std::optional<double> ry = radiusAttribute(e, "ry", Axis::y, false);
+    return ellipseOutline(length(e, "cx", Axis::x), length(e, "cy", Axis::y),
                           rx.value_or(ry.value_or(0)), ry.value_or(rx.value_or(0)));
 }
 
@@ -163,13 +167,13 @@ void lineToUnlessThere(Geom::PathBuilder& builder, const Geom::Point& from, cons
     if (from != p) builder.lineTo(p);
 }
 
-Geom::PathVector rect(const pugi::xml_node& e, const Viewport& v) {
-    const double x = length(e, "x", Axis::x, v), y = length(e, "y", Axis::y, v);
-    const double w = length(e, "width", Axis::x, v), h = length(e, "height", Axis::y, v);
+Geom::PathVector rect(const Element& e) {
+    const double x = length(e, "x", Axis::x), y = length(e, "y", Axis::y);
+    const double w = length(e, "width", Axis::x), h = length(e, "height", Axis::y);
     Geom::PathVector outline;
     if (!(w > 0 && h > 0)) return outline;
-    std::optional<double> rx = radiusAttribute(e, "rx", Axis::x, v, true);
-    std::optional<double> ry = radiusAttribute(e, "ry", Axis::y, v, true);
+    std::optional<double> rx = radiusAttribute(e, "rx", Axis::x, true);
+    std::optional<double> ry = radiusAttribute(e, "ry", Axis::y, true);
     if (!rx) rx = ry;
     if (!ry) ry = rx;
     const double cx = std::clamp(rx.value_or(0), 0.0, w / 2);
@@ -200,17 +204,17 @@ Geom::PathVector rect(const pugi::xml_node& e, const Viewport& v) {
     return outline;
 }
 
-Geom::PathVector line(const pugi::xml_node& e, const Viewport& v) {
+Geom::PathVector line(const Element& e) {
     Geom::PathVector outline;
     Geom::PathBuilder builder(outline);
-    builder.moveTo({length(e, "x1", Axis::x, v), length(e, "y1", Axis::y, v)});
-    builder.lineTo({length(e, "x2", Axis::x, v), length(e, "y2", Axis::y, v)});
+    builder.moveTo({length(e, "x1", Axis::x), length(e, "y1", Axis::y)});
+    builder.lineTo({length(e, "x2", Axis::x), length(e, "y2", Axis::y)});
     builder.flush();
     return outline;
 }
 
-std::vector<double> pointList(const pugi::xml_node& e) {
-    const std::string points = valueOf(e, "points");
+std::vector<double> pointList(const Element& e) {
+    const std::string points = e.value("points");
     std::string_view text = points;
     std::vector<double> numbers;
     auto skipSeparators = [&text] {
@@ -234,7 +238,7 @@ std::vector<double> pointList(const pugi::xml_node& e) {
     return numbers;
 }
 
-Geom::PathVector poly(const pugi::xml_node& e, bool closed) {
+Geom::PathVector poly(const Element& e, bool closed) {
     const std::vector<double> numbers = pointList(e);
     Geom::PathVector outline;
     if (numbers.size() < 4) return outline;
@@ -256,15 +260,15 @@ bool isShapeElement(std::string_view name) {
 
 Geom::PathVector shapeOutline(const pugi::xml_node& element, std::string_view name,
                               const Viewport& viewport, const XmlText& text) {
-    values = &text;
+    const Element e{element, viewport, text};
     try {
-        if (name == "path") return pathData(element);
-        if (name == "rect") return rect(element, viewport);
-        if (name == "circle") return circle(element, viewport);
-        if (name == "ellipse") return ellipse(element, viewport);
-        if (name == "line") return line(element, viewport);
-        if (name == "polyline") return poly(element, false);
-        if (name == "polygon") return poly(element, true);
+        if (name == "path") return pathData(e);
+        if (name == "rect") return rect(e);
+        if (name == "circle") return circle(e);
+        if (name == "ellipse") return ellipse(e);
+        if (name == "line") return line(e);
+        if (name == "polyline") return poly(e, false);
+        if (name == "polygon") return poly(e, true);
     } catch (const Geom::Exception& error) {
         throw ShapeError(std::string("its geometry cannot be read: ") + error.what());
     }

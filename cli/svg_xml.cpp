@@ -19,14 +19,6 @@ std::optional<std::string> declaredPrefix(const pugi::xml_node& root, const char
     return std::nullopt;
 }
 
-std::string_view localName(const pugi::xml_node& node, const std::string& svgPrefix) {
-    if (node.type() != pugi::node_element) return "";
-    const std::string_view name = node.name();
-    if (svgPrefix.empty()) return name.find(':') == std::string_view::npos ? name : "";
-    if (name.substr(0, svgPrefix.size()) != svgPrefix) return "";
-    return name.substr(svgPrefix.size());
-}
-
 bool isBlankText(const char* text) {
     for (; *text != '\0'; ++text)
         if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;

@@ -17,9 +17,6 @@ namespace tarnis::cli {
 // their declarations).
 std::optional<std::string> declaredPrefix(const pugi::xml_node& root, const char* uri);
 
-// The element's name without the document's SVG prefix; "" for an element of another namespace.
-std::string_view localName(const pugi::xml_node& node, const std::string& svgPrefix);
-
 bool isBlankText(const char* text);
 std::string_view trimmedText(std::string_view text);
 

@@ -169,17 +169,19 @@ TEST(SvgDocument, MarksReadBackAtTheLayoutsCentresInAnyUnits) {
     }
 }
 
-TEST(SvgDocument, QrReplacesOnlyTheFirstQrLayer) {
-    cli::SvgSheet sheet = sheetOf(layer(qrLayerTitle("50000001"), "<rect/>", "older") +
-                                  layer(qrLayerTitle("50000002"), "<rect/>", "newer"));
+// Every QR layer goes: one left behind would name the job after a number this program did not
+// issue for the sheet.
+TEST(SvgDocument, QrReplacesEveryQrLayer) {
+    cli::SvgSheet sheet =
+        sheetOf(layer(qrLayerTitle("50000001"), "<rect/>", "older") + layer("Art", "", "art") +
+                layer(qrLayerTitle("50000002"), "<rect/>", "newer"));
     cli::drawQrLabel(sheet, SheetSettings(), "50000003");
-    EXPECT_EQ(titles(sheet),
-              (std::vector<std::string>{qrLayerTitle("50000001"), qrLayerTitle("50000003")}));
+    EXPECT_EQ(titles(sheet), (std::vector<std::string>{"Art", qrLayerTitle("50000003")}));
     EXPECT_EQ(cli::readJob(sheet).jobName, "50000003");
     const std::string text = sheet.text();
     EXPECT_NE(text.find(">50000003</text>"), std::string::npos);
     // A 21-module symbol at level H: its three finder patterns alone are 3 x 33 dark modules.
-    EXPECT_GT(count(text, "<rect"), 99 + 1);
+    EXPECT_GT(count(text, "<rect"), 99);
 }
 
 }  // namespace
