@@ -208,7 +208,10 @@ bool Host::clickPanelButton(const std::u16string& panelId, const std::string& te
     ButtonSearch search{text};
     EnumChildWindows(panel->window.get(), matchButton, reinterpret_cast<LPARAM>(&search));
     if (!search.found) return false;
+    HWND window = panel->window.get();
+    state_->watchPanelMessages(window);
     SendMessageW(search.found, BM_CLICK, 0, 0);
+    state_->unwatchPanelMessages(window);
     return true;
 }
 

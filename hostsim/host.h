@@ -55,7 +55,10 @@
 // out-parameters are filled with poison: handles that the host recognises (any later call given
 // one is refused and counted as "a handle used after a failed getter"), NaN for coordinates and
 // sizes, 0x5A5A for counts, flags and art types. AcquireSuite and ReleaseSuite of the basic suite
-// are fault points too (without poison).
+// are fault points too (without poison). During a panel button's press only the calls made while
+// the plug-in handles the button's WM_COMMAND count: the messages around it (activation, focus,
+// painting, a modal loop's messages to the panel) come in numbers that depend on the windows'
+// state, so the calls made for them would not number the command's calls the same way twice.
 #ifndef TARNIS_HOSTSIM_HOST_H
 #define TARNIS_HOSTSIM_HOST_H
 

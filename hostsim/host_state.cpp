@@ -113,7 +113,7 @@ void FaultMode::arm(int failingCall) {
 }
 
 bool FaultMode::failsNow(const char* suite, const char* call) {
-    if (!counting_) return false;
+    if (!counting_ || !inCommand()) return false;
     points_.push_back(std::string(suite) + " " + call);
     if (static_cast<int>(points_.size()) != failingCall_) return false;
     injected_ = points_.back();

@@ -89,6 +89,19 @@ public:
     void disarm() { counting_ = false; }
     // Counts a fault point; true when this one is made to fail.
     bool failsNow(const char* suite, const char* call);
+    // A press of a panel button: only the calls the plug-in makes while its panel handles the
+    // button's WM_COMMAND are the command's. The messages around it (activation, focus, painting,
+    // a modal loop's messages to the panel) come in a number that depends on the windows' state,
+    // and the calls the plug-in makes for them are not counted.
+    void startPress() { pressing_ = true; }
+    void endPress() {
+        pressing_ = false;
+        panelMessages_.clear();
+    }
+    void enterPanelMessage(UINT message) { panelMessages_.push_back(message); }
+    void leavePanelMessage() {
+        if (!panelMessages_.empty()) panelMessages_.pop_back();
+    }
     const std::vector<std::string>& points() const { return points_; }
     const std::optional<std::string>& injected() const { return injected_; }
 
@@ -99,7 +112,13 @@ public:
     AIArtHandle** poisonArtArray(const std::string& origin);
 
 private:
+    bool inCommand() const {
+        return !pressing_ || (panelMessages_.size() == 1 && panelMessages_[0] == WM_COMMAND);
+    }
+
     bool counting_ = false;
+    bool pressing_ = false;
+    std::vector<UINT> panelMessages_;
     int failingCall_ = 0;
     std::vector<std::string> points_;
     std::optional<std::string> injected_;
@@ -205,6 +224,11 @@ public:
     void closePanelByUser(AIPanel& panel);
     void destroyPanel(AIPanelRef handle);
     void destroyAllPanels();
+    // Fault mode: the panel's messages pass through the host first while a button is pressed,
+    // so that the host knows which message the plug-in is handling (see FaultMode::startPress).
+    void watchPanelMessages(HWND window);
+    void unwatchPanelMessages(HWND window);
+    WNDPROC watchedProcedure = nullptr;  // the plug-in's procedure while watched
 
     int year;
     Counters counters;

@@ -315,6 +315,31 @@ LRESULT CALLBACK panelWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+namespace {
+
+LRESULT CALLBACK watchingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Host::State& host = Host::State::current();
+    host.faultMode.enterPanelMessage(message);
+    const LRESULT result = CallWindowProcA(host.watchedProcedure, window, message, wParam, lParam);
+    host.faultMode.leavePanelMessage();
+    return result;
+}
+
+}  // namespace
+
+void Host::State::watchPanelMessages(HWND window) {
+    watchedProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchingProcedure)));
+    faultMode.startPress();
+}
+
+void Host::State::unwatchPanelMessages(HWND window) {
+    faultMode.endPress();
+    if (GetWindowLongPtrA(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(watchingProcedure))
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watchedProcedure));
+    watchedProcedure = nullptr;
+}
+
 void Host::State::showPanel(AIPanel& panel, bool show) {
     if (panel.info.shown == show) return;
     panel.info.shown = show;
