@@ -325,7 +325,13 @@ StyleSheet::Winner StyleSheet::winner(const pugi::xml_node& element, std::string
 GeometryStyle cascadedStyle(const pugi::xml_node& element, const StyleSheet& sheet,
                             const ElementFacts& facts) {
     std::vector<CssDeclaration> inline_;
-    if (element.attribute("style")) inline_ = parseDeclarations(facts.attribute(element, "style"));
+    // Most style attributes are paint only ("fill:none;stroke:#e4002b"): parsed only when they
+    // may hold a property read here.
+    const std::string raw = lower(element.attribute("style").value());
+    if (raw.find("display") != std::string::npos || raw.find("visibility") != std::string::npos ||
+        raw.find("transform") != std::string::npos || raw.find('&') != std::string::npos ||
+        raw.find('\\') != std::string::npos)
+        inline_ = parseDeclarations(facts.attribute(element, "style"));
     GeometryStyle style;
     auto resolve = [&](const char* property, std::optional<std::string>& out, bool* isCss) {
         // Ranks: 0 the presentation attribute, 1 a rule, 2 the style attribute, 3 an important

@@ -358,11 +358,10 @@ private:
         href = std::string(trimmedText(href));
         // Only references into the sheet itself: nothing is ever loaded from elsewhere.
         if (href.size() < 2 || href.front() != '#') return;
-        const auto found = ids_.find(href.substr(1));
-        if (found == ids_.end())
+        const pugi::xml_node target = byId(href.substr(1));
+        if (!target)
             throw UserError(where(use, inFragment) + ": refers to " + href +
                             ", which the document does not have");
-        const pugi::xml_node target = found->second;
         if (context.useDepth >= kMaxUseDepth)
             throw UserError(where(use, inFragment) + ": refers back to itself");
         for (pugi::xml_node above = use; above; above = above.parent())
@@ -434,14 +433,30 @@ private:
         return *document;
     }
 
-    // One pass over the document: the elements by id (for uses) and its style sheets.
+    // The document's style sheets, read before the walk; they may stand anywhere in it.
     void indexDocument() {
+        forEachElement([this](const pugi::xml_node& node) {
+            if (sheet_.names_.of(node) == "style") addStyleSheet(node);
+        });
+    }
+
+    // The elements by id, found at the first use that needs them.
+    pugi::xml_node byId(const std::string& id) {
+        if (!idsIndexed_) {
+            forEachElement([this](const pugi::xml_node& node) {
+                if (node.attribute("id")) ids_.emplace(sheet_.value(node, "id"), node);
+            });
+            idsIndexed_ = true;
+        }
+        const auto found = ids_.find(id);
+        return found == ids_.end() ? pugi::xml_node() : found->second;
+    }
+
+    template <typename Visit>
+    void forEachElement(Visit visit) const {
         const pugi::xml_node root = sheet_.root_;
         for (pugi::xml_node node = root; node;) {
-            if (node.type() == pugi::node_element) {
-                if (node.attribute("id")) ids_.emplace(sheet_.value(node, "id"), node);
-                if (sheet_.names_.of(node) == "style") addStyleSheet(node);
-            }
+            if (node.type() == pugi::node_element) visit(node);
             if (node.first_child()) {
                 node = node.first_child();
                 continue;
@@ -467,6 +482,7 @@ private:
     std::vector<Frame> stack_;
     std::vector<PlacedShape> shapes_;
     std::unordered_map<std::string, pugi::xml_node> ids_;
+    bool idsIndexed_ = false;
     StyleSheet styleSheet_;
     std::unordered_map<std::string, std::unique_ptr<pugi::xml_document>> fragments_;
     std::size_t expanded_ = 0;

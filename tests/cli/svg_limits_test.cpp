@@ -98,7 +98,7 @@ TEST(SvgLimits, WhatAFileCanMakeBigIsBounded) {
          sheetWithCut("<polyline points=\"" + repeated("1 2 ", 200001) + "\"/>"), "cut", 1,
          "its points make more than 100000 segments"},
         {"a billion laughs in an attribute",
-         laughs + sheetWithCut(R"svg(<path id="&lol9;" d="M 20 20 L 30 30"/>)svg"), "cut", 1,
+         laughs + sheetWithCut(R"svg(<path d="M 20 20 L 30 30 &lol9;"/>)svg"), "cut", 1,
          "when its entities are expanded, the most this program expands"},
         {"entities that refer to each other",
          "<!DOCTYPE svg [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>" +
