@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "ai_error.h"
-#include "app_context.h"
 #include "commands.h"
 #include "host_calls.h"
 #include "my_plugin.h"
@@ -44,9 +43,12 @@ void createButtons(HWND hDlg) {
     }
 }
 
+// The panel's platform window; null when the host gives none.
 HWND panelWindow(AIPanelRef panel) {
     AIPlatformWindow window = nullptr;
-    withPanelSuite([&](const auto& s) { return s.GetPlatformWindow(panel, &window); });
+    if (withPanelSuite([&](const auto& s) { return s.GetPlatformWindow(panel, &window); }) !=
+        kAINoErr)
+        return nullptr;
     return static_cast<HWND>(window);
 }
 
@@ -68,15 +70,21 @@ void MyPluginPlugin::buildCommandSurface() {
     }
     ai::check(created);
 
+    // The flyout item and the panel's sizes are comfort only: a host that refuses them still gets
+    // a panel whose buttons work. The item's check mark needs the item.
+    AIErr appended = kAINoErr;
     {
         const HostString text = HostString::fromPlatformText("Add QR Code");
-        gSuites.flyoutMenu->AppendItem(flyoutMenu, kAddQrCodeItem, text.get());
+        appended = gSuites.flyoutMenu->AppendItem(flyoutMenu, kAddQrCodeItem, text.get());
     }
-    gSuites.flyoutMenu->SetItemMark(flyoutMenu, kAddQrCodeItem, kAIPanelFlyoutMenuItemMark_CHECK);
+    if (appended == kAINoErr)
+        tolerate(gSuites.flyoutMenu->SetItemMark(flyoutMenu, kAddQrCodeItem,
+                                                 kAIPanelFlyoutMenuItemMark_CHECK));
 
     withPanelSuite([&](const auto& s) {
-        s.SetSizes(panelRef, &kPanelSize, &kNoSize, &kNoSize, &kNoSize);
-        return s.SetSize(panelRef, &kPanelSize);
+        tolerate(s.SetSizes(panelRef, &kPanelSize, &kNoSize, &kNoSize, &kNoSize));
+        tolerate(s.SetSize(panelRef, &kPanelSize));
+        return kAINoErr;
     });
     withPanelSuite([&](const auto& s) {
         ai::check(s.SetFlyoutMenuProc(panelRef, flyoutMenuProc));
@@ -107,11 +115,13 @@ void MyPluginPlugin::tearDownCommandSurface() {
             DestroyWindow(hDlg);
         }
         prevWndProc = nullptr;
-        withPanelSuite([&](const auto& s) { return s.Destroy(panelRef); });
+        // Taking down: a panel or menu the host will not destroy is forgotten all the same, so
+        // that nothing of this object is used again.
+        tolerate(withPanelSuite([&](const auto& s) { return s.Destroy(panelRef); }));
         panelRef = nullptr;
     }
     if (flyoutMenu != nullptr) {
-        gSuites.flyoutMenu->Destroy(flyoutMenu);
+        tolerate(gSuites.flyoutMenu->Destroy(flyoutMenu));
         flyoutMenu = nullptr;
     }
 }
@@ -119,11 +129,15 @@ void MyPluginPlugin::tearDownCommandSurface() {
 AIErr MyPluginPlugin::goMenuItem(AIMenuMessage* message) {
     if (message->menuItem != panelMenuItem || panelRef == nullptr) return kAINoErr;
 
+    // The check mark follows the panel only when the panel did change.
     AIBoolean shown = false;
-    withPanelSuite([&](const auto& s) { return s.IsShown(panelRef, &shown); });
+    AIErr code = withPanelSuite([&](const auto& s) { return s.IsShown(panelRef, &shown); });
+    if (code != kAINoErr) return code;
     const AIBoolean nowShown = !shown;
-    withPanelSuite([&](const auto& s) { return s.Show(panelRef, nowShown); });
-    gSuites.menu->CheckItem(panelMenuItem, nowShown);
+    code = withPanelSuite([&](const auto& s) { return s.Show(panelRef, nowShown); });
+    if (code != kAINoErr) return code;
+    code = gSuites.menu->CheckItem(panelMenuItem, nowShown);
+    if (code != kAINoErr) return code;
 
     AIDocumentSetup fSetup{};
     return readDocumentSetup(&fSetup);
@@ -134,30 +148,34 @@ AIErr MyPluginPlugin::goMenuItem(AIMenuMessage* message) {
 
 void MyPluginPlugin::flyoutMenuProc(AIPanelRef panel, uint32_t itemId) {
     if (!suitesHeld()) return;
+    // A mark that could not be read is not flipped: it would be set from a guess.
     AIPanelFlyoutMenuRef menu = nullptr;
-    withPanelSuite([&](const auto& s) { return s.GetFlyoutMenu(panel, &menu); });
+    if (withPanelSuite([&](const auto& s) { return s.GetFlyoutMenu(panel, &menu); }) != kAINoErr)
+        return;
     if (itemId != kAddQrCodeItem) return;
     uint32_t currentItemMark = kAIPanelFlyoutMenuItemMark_NONE;
-    gSuites.flyoutMenu->GetItemMark(menu, kAddQrCodeItem, &currentItemMark);
-    gSuites.flyoutMenu->SetItemMark(menu, kAddQrCodeItem,
-                                    currentItemMark == kAIPanelFlyoutMenuItemMark_NONE
-                                        ? kAIPanelFlyoutMenuItemMark_CHECK
-                                        : kAIPanelFlyoutMenuItemMark_NONE);
+    if (gSuites.flyoutMenu->GetItemMark(menu, kAddQrCodeItem, &currentItemMark) != kAINoErr) return;
+    tolerate(gSuites.flyoutMenu->SetItemMark(menu, kAddQrCodeItem,
+                                             currentItemMark == kAIPanelFlyoutMenuItemMark_NONE
+                                                 ? kAIPanelFlyoutMenuItemMark_CHECK
+                                                 : kAIPanelFlyoutMenuItemMark_NONE));
 }
 
 void MyPluginPlugin::visibilityChangedProc(AIPanelRef panel, AIBoolean isShown) {
     if (!suitesHeld()) return;
     void* pud = nullptr;
-    withPanelSuite([&](const auto& s) { return s.GetUserData(panel, &pud); });
-    if (pud == nullptr) return;
-    gSuites.menu->CheckItem(static_cast<MyPluginPlugin*>(pud)->panelMenuItem, isShown);
+    if (withPanelSuite([&](const auto& s) { return s.GetUserData(panel, &pud); }) != kAINoErr ||
+        pud == nullptr)
+        return;
+    tolerate(gSuites.menu->CheckItem(static_cast<MyPluginPlugin*>(pud)->panelMenuItem, isShown));
 }
 
 void MyPluginPlugin::sizeChangedProc(AIPanelRef) {}
 
 void MyPluginPlugin::stateChangedProc(AIPanelRef panel, int16_t) {
     if (!suitesHeld()) return;
-    withPanelSuite([&](const auto& s) { return s.SetPreferredSizes(panel, &kPreferredStateSize); });
+    tolerate(withPanelSuite(
+        [&](const auto& s) { return s.SetPreferredSizes(panel, &kPreferredStateSize); }));
 }
 
 void MyPluginPlugin::closedByUserProc(AIPanelRef) {}
@@ -182,28 +200,52 @@ LRESULT CALLBACK MyPluginPlugin::panelWindowProc(HWND window, UINT message, WPAR
     return CallWindowProcA(plugin->prevWndProc, window, message, wParam, lParam);
 }
 
+namespace {
+
+// The control ids of the four buttons, in the whole wParam of their click (notification code 0 in
+// the high word).
+bool isButtonClick(UINT message, WPARAM wParam) {
+    return message == WM_COMMAND && wParam >= 4 && wParam <= 7;
+}
+
+// Tells the operator why a command stopped: a warning box owned by the panel's window. Nothing is
+// left to do when the box itself cannot be shown.
+void tell(HWND panel, const std::string& why) {
+    MessageBoxA(panel, why.c_str(), "Tarnis", MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
 bool MyPluginPlugin::handlePanelCommand(LRESULT*, HWND window, UINT message, WPARAM wParam,
                                         LPARAM) {
-    AppContext appContext(pluginRef());
-    if (message != WM_COMMAND) return false;
-    // The whole wParam: a click has notification code 0 in its high word.
-    switch (wParam) {
-        case 4:
-            drawMarksAndGuides(jobSettings());
-            break;
-        case 5:
-            drawQrLabel(jobSettings());
-            break;
-        case 6:
-            saveDocumentCopy();
-            break;
-        case 7:
-            saveJobFileDialog(window, jobSettings());
-            break;
-        default:
-            break;
+    Notice notice;
+    try {
+        const AppContext appContext(pluginRef());
+        if (!isButtonClick(message, wParam)) return false;
+        notice = runButtonCommand(wParam, window);
+    } catch (const ai::Error&) {
+        if (!isButtonClick(message, wParam)) return false;
+        notice = "The command did not run: the host application did not let it start.";
     }
+    // Told once the command's app context is closed: the box has a message loop of its own.
+    if (notice) tell(window, *notice);
     return false;
+}
+
+Notice MyPluginPlugin::runButtonCommand(WPARAM button, HWND window) {
+    switch (button) {
+        case 4:
+            return drawMarksAndGuides(jobSettings());
+        case 5:
+            return drawQrLabel(jobSettings());
+        case 6:
+            return saveDocumentCopy();
+        case 7:
+            // The save dialog belongs to the panel's window.
+            return saveJobFileDialog(window, jobSettings());
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace tarnis

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "command_stop.h"
 #include "job_settings.h"
 #include "plugin.h"
 
@@ -34,6 +35,9 @@ public:
                                             LPARAM lParam);
     bool handlePanelCommand(LRESULT* result, HWND window, UINT message, WPARAM wParam,
                             LPARAM lParam);
+    // The command of a button (its control id), run on the panel's window; what the operator is
+    // to be told.
+    Notice runButtonCommand(WPARAM button, HWND window);
 
     // The five panel callbacks, in the order they are registered.
     static void flyoutMenuProc(AIPanelRef panel, uint32_t itemId);

@@ -1,24 +1,29 @@
-// The four commands of the panel's buttons.
+// The four commands of the panel's buttons. Each answers what the operator is to be told: nothing
+// when it did its work (or the operator cancelled it), or one sentence saying what was not done
+// and why.
 #pragma once
 
 #include <windows.h>
 
+#include "command_stop.h"
 #include "job_settings.h"
 
 namespace tarnis {
 
 // "M": marks, orientation ticks and guide frame on their own layers; the cut and crease layers
-// made ready.
-void drawMarksAndGuides(const JobSettings& settings);
+// made ready. Deletes nothing but the art of its own three drawing layers, draws nothing on any
+// other layer, and takes away the layers it made when it stops.
+Notice drawMarksAndGuides(const JobSettings& settings);
 
-// "Q": the next job number as a QR code beside the top-left mark. 0 when drawn, -1 when no symbol
-// could be made.
-int drawQrLabel(const JobSettings& settings);
+// "Q": the next job number as a QR code beside the top-left mark, on a new QR layer that replaces
+// every older one. A number once issued stays spent; the new layer is drawn only once every older
+// QR layer is gone.
+Notice drawQrLabel(const JobSettings& settings);
 
-// "O": a PDF copy of the document as "ABDOPQR.pdf" in the public documents folder. Answers 0.
-int saveDocumentCopy();
+// "O": a PDF copy of the document as "ABDOPQR.pdf" in the public documents folder.
+Notice saveDocumentCopy();
 
 // "S": the save dialog (owned by `owner`) and then the job file.
-void saveJobFileDialog(HWND owner, const JobSettings& settings);
+Notice saveJobFileDialog(HWND owner, const JobSettings& settings);
 
 }  // namespace tarnis

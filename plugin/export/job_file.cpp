@@ -85,14 +85,39 @@ private:
 
 }  // namespace
 
-std::optional<JobText> buildJobText(const JobSettings& settings) {
-    const std::string jobName = findJobName();
-    JobTextWriter writer(jobName, collectMarkPoints(), settings.sheet.curveStep,
-                         settings.sheet.curveTolerance);
-    forEachLayerPath(kCreaseLayerTitle,
-                     [&](const bezier_list& path) { writer.addCreasePath(path); });
-    forEachLayerPath(kCutLayerTitle, [&](const bezier_list& path) { writer.addCutPath(path); });
-    return writer.finish();
+namespace {
+
+constexpr const char* kNotWritten = "The cutting job was not written: ";
+
+std::string notWritten(const char* why) {
+    return std::string(kNotWritten) + why;
+}
+
+}  // namespace
+
+JobText buildJobText(const JobSettings& settings) {
+    const std::string jobName =
+        step(notWritten("the job number could not be read from the QR layer."), findJobName);
+    const point_list marks =
+        step(notWritten("the registration marks could not be read."), collectMarkPoints);
+    if (marks.empty())
+        throw CommandStopped(notWritten("the sheet has no registration marks. Press M first."));
+
+    JobTextWriter writer(jobName, marks, settings.sheet.curveStep, settings.sheet.curveTolerance);
+    NewLayers made;
+    step(notWritten("the crease layer could not be read."), [&] {
+        forEachLayerPath(
+            kCreaseLayerTitle, [&](const bezier_list& path) { writer.addCreasePath(path); }, made);
+    });
+    step(notWritten("the cut layer could not be read."), [&] {
+        forEachLayerPath(
+            kCutLayerTitle, [&](const bezier_list& path) { writer.addCutPath(path); }, made);
+    });
+    std::optional<JobText> text = writer.finish();
+    if (!text)
+        throw CommandStopped(notWritten("a path lies outside the area the plotter can reach."));
+    made.keepAll();
+    return std::move(*text);
 }
 
 bool writeWholeFile(const std::string& path,
@@ -106,7 +131,8 @@ bool writeWholeFile(const std::string& path,
 }
 
 bool writeJobFile(const std::string& path, const JobSettings& settings) {
-    return writeWholeFile(path, [&settings] { return buildJobText(settings); });
+    return writeWholeFile(path,
+                          [&settings] { return std::optional<JobText>(buildJobText(settings)); });
 }
 
 }  // namespace tarnis

@@ -29,32 +29,16 @@ constexpr uint32_t fourCC(const char (&code)[5]) {
     return static_cast<uint32_t>(AI_FOURCC(code[0], code[1], code[2], code[3]));
 }
 
-// An action parameter block, disposed of when it goes out of scope.
-class ActionParameters {
-public:
-    ActionParameters() { gSuites.actionManager->AINewActionParamValue(&ref_); }
-    ~ActionParameters() {
-        if (ref_ != nullptr) gSuites.actionManager->AIDeleteActionParamValue(ref_);
-    }
-    ActionParameters(const ActionParameters&) = delete;
-    ActionParameters& operator=(const ActionParameters&) = delete;
-    AIActionParamValueRef get() const { return ref_; }
-
-private:
-    AIActionParamValueRef ref_ = nullptr;
-};
-
-// Plays the host's "save as" with its any-format writer, PDF on, to `path`.
-AIErr saveDocumentAs(const char* path) {
-    const ActionParameters parameters;
-    const HostString name = HostString::fromPlatformText(path);
-    const auto& actions = *gSuites.actionManager;
-    actions.AIActionSetStringUS(parameters.get(), fourCC("name"), name.get());
-    actions.AIActionSetString(parameters.get(), fourCC("frmt"),
-                              "Adobe Illustrator Any Format Writer");
-    actions.AIActionSetBoolean(parameters.get(), fourCC("gprm"), false);
-    actions.AIActionSetBoolean(parameters.get(), fourCC("pdf "), true);
-    return actions.PlayActionEvent("adobe_saveDocumentAs", kDialogOff, parameters.get());
+// Plays the host's "save as" with its any-format writer, PDF on, to `path`. Every parameter is
+// set, or nothing is saved: without its PDF setting the host would write another format under the
+// name the print step takes for a PDF.
+void saveDocumentAs(const char* path) {
+    const ActionParameters parameters = host::actions.newParameters();
+    host::actions.setString(parameters, fourCC("name"), HostString::fromPlatformText(path));
+    host::actions.setString(parameters, fourCC("frmt"), "Adobe Illustrator Any Format Writer");
+    host::actions.setBoolean(parameters, fourCC("gprm"), false);
+    host::actions.setBoolean(parameters, fourCC("pdf "), true);
+    host::actions.play("adobe_saveDocumentAs", kDialogOff, parameters);
 }
 
 }  // namespace
@@ -222,9 +206,15 @@ bool showSaveDialog(OPENFILENAMEA& dialog) {
 
 }  // namespace
 
-void saveJobFileDialog(HWND owner, const JobSettings& settings) {
+namespace {
+
+constexpr const char* kJobNotWritten = "The cutting job was not written: ";
+
+void showDialogAndWriteJob(HWND owner, const JobSettings& settings) {
     char fileName[kPathBuffer] = {};
-    const std::string jobName = findJobName();
+    const std::string jobName =
+        step(std::string(kJobNotWritten) + "the job number could not be read from the QR layer.",
+             findJobName);
     const std::string proposed = kJobFolder + jobName;
     if (isPlainFileName(jobName) && proposed.size() < kPathBuffer)
         std::memcpy(fileName, proposed.c_str(), proposed.size() + 1);
@@ -237,15 +227,28 @@ void saveJobFileDialog(HWND owner, const JobSettings& settings) {
     dialog.nMaxFile = kPathBuffer;
     dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     dialog.FlagsEx = OFN_EX_NOPLACESBAR;
+    // Cancelled: the operator's own choice, nothing to tell.
     if (!showSaveDialog(dialog)) return;
 
     // ".plt" is appended whatever the name ends in; a name that would not fit is not written.
     const std::string path = std::string(fileName) + ".plt";
-    if (path.size() >= kPathBuffer) return;
-    writeJobFile(path, settings);
+    if (path.size() >= kPathBuffer)
+        throw CommandStopped(std::string(kJobNotWritten) + "the file name is too long.");
+    if (!writeJobFile(path, settings))
+        throw CommandStopped(std::string(kJobNotWritten) +
+                             "the file could not be saved in the chosen folder.");
 }
 
-int saveDocumentCopy() {
+}  // namespace
+
+Notice saveJobFileDialog(HWND owner, const JobSettings& settings) {
+    return runCommand("The cutting job was not written: something unexpected stopped it.",
+                      [&] { showDialogAndWriteJob(owner, settings); });
+}
+
+namespace {
+
+void saveCopy() {
     // The print step takes whatever "ABDOPQR.pdf" holds: the older copy goes before the new one
     // is made, so that a failed save leaves no copy rather than another document's. A copy held
     // open by a viewer cannot go, and stays.
@@ -253,13 +256,25 @@ int saveDocumentCopy() {
     // A copy left from an earlier failed save must not be taken for the new one.
     DeleteFileA(kCopyAsSaved);
 
-    const AIErr saved = saveDocumentAs(kCopyAsSaved);
-
+    bool saved = true;
+    try {
+        saveDocumentAs(kCopyAsSaved);
+    } catch (const ai::Error&) {
+        saved = false;
+    }
     // The new copy takes the final name only when it is whole, in one move.
-    if (saved != kAINoErr ||
-        !MoveFileExA(kCopyAsSaved, kCopyFinal, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        DeleteFileA(kCopyAsSaved);
-    return 0;
+    if (saved &&
+        MoveFileExA(kCopyAsSaved, kCopyFinal, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return;
+    DeleteFileA(kCopyAsSaved);
+    throw CommandStopped(std::string("The PDF copy was not saved: ") + kCopyFinal +
+                         " could not be written.");
+}
+
+}  // namespace
+
+Notice saveDocumentCopy() {
+    return runCommand("The PDF copy was not saved: something unexpected stopped it.", saveCopy);
 }
 
 }  // namespace tarnis

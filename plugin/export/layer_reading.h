@@ -1,4 +1,9 @@
 // Reading the document's tool layers, registration marks and job name through the host.
+//
+// Every read either answers what the document holds or raises the failed host call (ai::Error):
+// a layer, an object or a segment that could not be read is never taken for one that is not
+// there. A read that stops leaves the selection cleared and the previous layer current, as far as
+// the host lets it.
 #pragma once
 
 #include <functional>
@@ -21,12 +26,12 @@ inline const std::u16string kQrLayerPrefix{layer_title::qrPrefix16};   // 二维
 
 // The cubic segments of every path on a tool layer, one list per path, each handed to `consume`
 // as soon as it is read, so that the job text is written path by path; the layer is created,
-// empty, when missing, and left editable, not printing and visible. Paths inside groups and
-// compound paths count as paths of their own, each once; text and other art are skipped. An open
-// path gives no segment past its last anchor; a closed path ends with the cubic from its last
-// anchor back to its first.
+// empty, when missing (into `made`, which takes it away again if the command stops), and left
+// editable, not printing and visible. Paths inside groups and compound paths count as paths of
+// their own, each once; text and other art are skipped. An open path gives no segment past its
+// last anchor; a closed path ends with the cubic from its last anchor back to its first.
 using PathConsumer = std::function<void(const bezier_list&)>;
-void forEachLayerPath(const std::u16string& title, const PathConsumer& consume);
+void forEachLayerPath(const std::u16string& title, const PathConsumer& consume, NewLayers& made);
 
 // The centres of the registration marks (y mirrored), top-left first, bottom-right last; empty
 // when the document has no mark layer.
@@ -40,43 +45,39 @@ std::string findJobName();
 // Whether a layer title starts with the QR layer's prefix.
 bool isQrLayerTitle(const std::u16string& title);
 
-// The first layer, by index, whose title starts with the QR layer's prefix, with that title;
-// `layer` is null when there is none.
-struct QrLayer {
-    AILayerHandle layer = nullptr;
-    HostString title;
-};
-QrLayer findFirstQrLayer();
+// Every layer whose title starts with the QR layer's prefix, in layer order.
+std::vector<AILayerHandle> findQrLayers();
 
-// The layer with that exact title, or null.
-AILayerHandle findLayer(const std::u16string& title);
-
-// The layer with that title, inserted above `relative` and titled when missing.
-AILayerHandle findOrInsertLayer(const std::u16string& title, AILayerHandle relative);
+// The layer with that title, inserted above `relative` and titled when missing; a layer inserted
+// here goes into `made`.
+AILayerHandle findOrInsertLayer(const std::u16string& title, AILayerHandle relative,
+                                NewLayers& made);
 
 // The three layer states, always set in this order.
 void setLayerStates(AILayerHandle layer, bool editable, bool printable);
 void setLayerStates(AILayerHandle layer, bool editable, bool printable, bool visible);
 
-// The selected art, freed when it goes out of scope. The host lists every selected object at every
-// level: a selected group or compound path comes with each object inside it.
-class SelectedArt {
+// The current layer when a command step began, made current again by restore(). A step that
+// stops before restore() leaves the selection cleared and that layer current, as far as the host
+// lets it: the step has already failed, so these calls may fail too without changing the outcome.
+class CurrentLayerKept {
 public:
-    SelectedArt();
-    ~SelectedArt();
-    SelectedArt(const SelectedArt&) = delete;
-    SelectedArt& operator=(const SelectedArt&) = delete;
+    CurrentLayerKept() : previous_(host::layers.current()) {}
+    ~CurrentLayerKept();
+    CurrentLayerKept(const CurrentLayerKept&) = delete;
+    CurrentLayerKept& operator=(const CurrentLayerKept&) = delete;
 
-    const AIArtHandle* begin() const { return handles_ ? *handles_ : nullptr; }
-    const AIArtHandle* end() const { return begin() + count_; }
-
-    // The listed objects that no other listed object contains, in list order: each selected object
-    // once, a container standing for its contents.
-    std::vector<AIArtHandle> outermost() const;
+    AILayerHandle previous() const { return previous_; }
+    void restore() {
+        host::layers.makeCurrent(previous_);
+        restored_ = true;
+    }
+    // The step changed nothing that needs putting back.
+    void leaveAsIs() { restored_ = true; }
 
 private:
-    AIArtHandle** handles_ = nullptr;
-    int32_t count_ = 0;
+    AILayerHandle previous_;
+    bool restored_ = false;
 };
 
 }  // namespace tarnis

@@ -9,111 +9,126 @@ namespace tarnis {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
-// A drawing layer emptied and made current; `previous` is made current again by finish().
-struct DrawingLayer {
-    AILayerHandle previous = nullptr;
-    AILayerHandle layer = nullptr;
-    page_size page;  // (0, 0) when the document setup cannot be read
-
-    void finish(bool printable) const {
-        gSuites.matchingArt->DeselectAll();
-        setLayerStates(layer, false, printable);
-        gSuites.layer->SetCurrentLayer(previous);
-    }
-};
-
-// Disposing of a container disposes of its contents: only the outermost objects are disposed of,
-// and no handle is used after its container went.
-void deleteAllArtOn(AILayerHandle layer) {
-    setLayerStates(layer, true, true);
-    gSuites.layer->SelectArtOnLayer(layer);
-    const SelectedArt selection;
-    for (AIArtHandle art : selection.outermost()) gSuites.art->DisposeArt(art);
+std::string stopped(const char* why) {
+    return std::string("The marks were not finished: ") + why + " Press M again.";
 }
 
-DrawingLayer prepareDrawingLayer(const std::u16string& title) {
+// A drawing layer emptied and made current.
+struct DrawingLayer {
+    AILayerHandle layer = nullptr;
+    page_size page;
+};
+
+page_size pageSize() {
+    const AIDocumentSetup setup = host::document.setup();
+    return {setup.width, setup.height};
+}
+
+// Only the art the layer itself holds: its top-level objects, each disposed of with whatever it
+// contains. Never "the selection": whatever else is selected is the user's.
+void deleteAllArtOn(AILayerHandle layer) {
+    setLayerStates(layer, true, true);
+    for (AIArtHandle each : host::art.children(host::art.groupOf(layer))) host::art.dispose(each);
+}
+
+// The layer of that title emptied, or made (above `previous`, titled before anything is drawn on
+// it), and made current.
+DrawingLayer prepareDrawingLayer(const std::u16string& title, AILayerHandle previous,
+                                 NewLayers& made) {
     DrawingLayer drawing;
-    gSuites.layer->GetCurrentLayer(&drawing.previous);
-    AIDocumentSetup setup{};  // every byte set: the host writes the whole record
-    if (readDocumentSetup(&setup) == kAINoErr) {
-        drawing.page = {setup.width, setup.height};
-    }
-    gSuites.matchingArt->DeselectAll();
-    drawing.layer = findLayer(title);
-    if (drawing.layer == nullptr)
-        drawing.layer = findOrInsertLayer(title, drawing.previous);
-    else
+    // Marks placed from a page size that could not be read would be cut from the wrong places.
+    drawing.page = step(stopped("the page size could not be read."), pageSize);
+    host::selection.clear();
+    drawing.layer = host::layers.byTitle(title);
+    if (drawing.layer == nullptr) {
+        NewLayer layer = host::layers.insertAbove(previous);
+        host::layers.setTitle(layer.get(), title);
+        drawing.layer = made.add(std::move(layer));
+    } else {
         deleteAllArtOn(drawing.layer);
-    gSuites.layer->SetCurrentLayer(drawing.layer);
+    }
+    host::layers.makeCurrent(drawing.layer);
     return drawing;
+}
+
+// Locks the drawing layer and makes the previous layer current again.
+void finishDrawing(const DrawingLayer& drawing, bool printable, CurrentLayerKept& kept) {
+    host::selection.clear();
+    setLayerStates(drawing.layer, false, printable);
+    kept.restore();
 }
 
 AIRealPoint hostPoint(const point& p) {
     return {p.x, p.y};
 }
 
-void drawLine(const line& l, const AIPathStyle& style) {
-    const AIRealPoint from = hostPoint(l.start);
-    const AIRealPoint to = hostPoint(l.end);
-    AIArtHandle art = nullptr;
-    if (gSuites.shapeConstruction->NewLinePoint(&from, &to, &art) == kAINoErr)
-        gSuites.pathStyle->SetPathStyle(art, &style);
+// A new object keeps only once it has its style: one without is taken away again.
+void keepStyled(NewArt drawn, const AIPathStyle& style) {
+    host::path.setStyle(drawn.get(), style);
+    drawn.release();
 }
 
-void drawOrientationTicks(const JobSettings& settings) {
-    const DrawingLayer drawing = prepareDrawingLayer(kExtraLayerTitle);
+void drawOrientationTicks(const JobSettings& settings, NewLayers& made) {
+    CurrentLayerKept kept;
+    const DrawingLayer drawing = prepareDrawingLayer(kExtraLayerTitle, kept.previous(), made);
     const AIPathStyle tick = strokeStyle(kMarkBlack, tickStrokeWidth());
-    for (const line& l : orientationTicks(settings.sheet)) drawLine(l, tick);
-    drawing.finish(true);
+    for (const line& l : orientationTicks(settings.sheet))
+        keepStyled(host::shapes.line(hostPoint(l.start), hostPoint(l.end)), tick);
+    finishDrawing(drawing, true, kept);
 }
 
-void drawGuideFrame(const JobSettings& settings) {
-    const DrawingLayer drawing = prepareDrawingLayer(kAssistLayerTitle);
+void drawGuideFrame(const JobSettings& settings, NewLayers& made) {
+    CurrentLayerKept kept;
+    const DrawingLayer drawing = prepareDrawingLayer(kAssistLayerTitle, kept.previous(), made);
     const AIPathStyle frame = strokeStyle(kFrameMagenta, frameStrokeWidth());
-    for (const line& l : guideFrameLines(settings.sheet, drawing.page)) drawLine(l, frame);
+    for (const line& l : guideFrameLines(settings.sheet, drawing.page))
+        keepStyled(host::shapes.line(hostPoint(l.start), hostPoint(l.end)), frame);
 
-    gSuites.layer->SelectArtOnLayer(drawing.layer);
-    uint32_t compoundPath = 0;
-    if (gSuites.commandManager->GetCommandIDFromName("compoundPath", &compoundPath) == kAINoErr)
-        gSuites.menu->InvokeMenuAction(compoundPath);
-    drawing.finish(false);
+    // The selection is the frame's lines alone: it was cleared before they were drawn.
+    host::layers.selectArt(drawing.layer);
+    host::document.runCommand("compoundPath");
+    finishDrawing(drawing, false, kept);
 }
 
-void drawMarks(const JobSettings& settings) {
-    const DrawingLayer drawing = prepareDrawingLayer(kMarkLayerTitle);
+void drawMarks(const JobSettings& settings, NewLayers& made) {
+    CurrentLayerKept kept;
+    const DrawingLayer drawing = prepareDrawingLayer(kMarkLayerTitle, kept.previous(), made);
     const double diameter = settings.sheet.markDiameter;
     const AIPathStyle mark = fillStyle(kMarkBlack);
-    for (const point& centre : markCentres(settings.sheet, drawing.page)) {
-        AIArtHandle circle = nullptr;
-        if (gSuites.shapeConstruction->NewEllipticalPie(hostPoint(centre), diameter, diameter, 0, 0,
-                                                        kTwoPi, false, &circle) == kAINoErr)
-            gSuites.pathStyle->SetPathStyle(circle, &mark);
-    }
-    drawing.finish(true);
+    for (const point& centre : markCentres(settings.sheet, drawing.page))
+        keepStyled(host::shapes.ellipse(hostPoint(centre), diameter, diameter), mark);
+    finishDrawing(drawing, true, kept);
 }
 
 // A tool layer keeps its content; it is created when missing, and left editable, not printing and
 // visible.
-void prepareToolLayer(const std::u16string& title) {
-    AILayerHandle previous = nullptr;
-    gSuites.layer->GetCurrentLayer(&previous);
-    gSuites.matchingArt->DeselectAll();
-    const AILayerHandle layer = findOrInsertLayer(title, previous);
-    gSuites.layer->SetCurrentLayer(layer);
+void prepareToolLayer(const std::u16string& title, NewLayers& made) {
+    CurrentLayerKept kept;
+    host::selection.clear();
+    const AILayerHandle layer = findOrInsertLayer(title, kept.previous(), made);
+    host::layers.makeCurrent(layer);
     setLayerStates(layer, true, false, true);
-    gSuites.layer->SetCurrentLayer(previous);
+    kept.restore();
 }
 
 }  // namespace
 
-void drawMarksAndGuides(const JobSettings& settings) {
-    drawOrientationTicks(settings);
-    drawGuideFrame(settings);
-    drawMarks(settings);
-    prepareToolLayer(kCutLayerTitle);
-    prepareToolLayer(kCreaseLayerTitle);
+Notice drawMarksAndGuides(const JobSettings& settings) {
+    return runCommand("The marks were not finished: something unexpected stopped them.", [&] {
+        // Every layer this press makes goes again if a later step stops.
+        NewLayers made;
+        step(stopped("the orientation ticks could not be drawn."),
+             [&] { drawOrientationTicks(settings, made); });
+        step(stopped("the guide frame could not be drawn."),
+             [&] { drawGuideFrame(settings, made); });
+        step(stopped("the registration marks could not be drawn."),
+             [&] { drawMarks(settings, made); });
+        step(stopped("the cut layer could not be made ready."),
+             [&] { prepareToolLayer(kCutLayerTitle, made); });
+        step(stopped("the crease layer could not be made ready."),
+             [&] { prepareToolLayer(kCreaseLayerTitle, made); });
+        made.keepAll();
+    });
 }
 
 }  // namespace tarnis

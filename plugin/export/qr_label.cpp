@@ -19,82 +19,80 @@ struct QrCodeFree {
 };
 using QrSymbol = std::unique_ptr<QRcode, QrCodeFree>;
 
-// A text range, released when it goes out of scope.
-class TextRange {
-public:
-    explicit TextRange(AIArtHandle textFrame) {
-        gSuites.textFrame->GetATETextRange(textFrame, &ref_);
-    }
-    ~TextRange() {
-        if (ref_ != nullptr) gSuites.textRange()->Release(ref_);
-    }
-    TextRange(const TextRange&) = delete;
-    TextRange& operator=(const TextRange&) = delete;
-    ATETextRangeRef get() const { return ref_; }
+constexpr const char* kNoNumberIssued =
+    "No job number was issued: the job counter in C:\\Users\\Public\\Documents\\MyPlugin.ini "
+    "could not be read or advanced.";
 
-private:
-    ATETextRangeRef ref_ = nullptr;
-};
-
-// Deletes the first layer whose title starts with the QR prefix, with its art.
-void deleteOldQrLayer() {
-    const QrLayer old = findFirstQrLayer();
-    if (old.layer != nullptr) gSuites.layer->DeleteLayer(old.layer);
+// The number is spent once issued: the operator is told so, and that the next press draws anew.
+std::string notDrawn(const std::string& number, const char* why) {
+    return "No QR code was drawn: " + std::string(why) + " Job number " + number +
+           " is used up; press Q again for a new one.";
 }
 
-AILayerHandle insertQrLayer(const std::string& number) {
-    AILayerHandle current = nullptr;
-    gSuites.layer->GetCurrentLayer(&current);
-    AILayerHandle layer = nullptr;
-    gSuites.layer->InsertLayer(current, kAIPlaceAbove, &layer);
-    const HostString title = HostString::fromUtf16(std::u16string(kQrLayerPrefix) +
-                                                   std::u16string(number.begin(), number.end()));
-    gSuites.layer->SetLayerTitle(layer, title.get());
-    gSuites.layer->SetCurrentLayer(layer);
-    return layer;
+// Every layer whose title starts with the QR prefix goes, with its art: a sheet that printed an
+// older code beside the new one could be cut as the older job.
+void removeOldQrLayers() {
+    host::selection.clear();
+    for (const AILayerHandle old : findQrLayers()) host::layers.remove(old);
 }
 
-// Dark modules as abutting squares, where the shared layout puts them.
+// The new QR layer, titled and current before anything is drawn on it.
+AILayerHandle insertQrLayer(const std::string& number, AILayerHandle current, NewLayers& made) {
+    NewLayer layer = host::layers.insertAbove(current);
+    host::layers.setTitle(
+        layer.get(), std::u16string(kQrLayerPrefix) + std::u16string(number.begin(), number.end()));
+    host::layers.makeCurrent(layer.get());
+    return made.add(std::move(layer));
+}
+
+// Dark modules as abutting squares, where the shared layout puts them. They belong to the new
+// layer, which takes them with it if the command stops.
 void drawModules(const SheetSettings& sheet, const QRcode& symbol) {
     const AIPathStyle module = fillStyle(kMarkBlack);
     for (const module_square& square : qrModuleSquares(sheet, symbol.width, symbol.data)) {
-        AIArtHandle art = nullptr;
-        if (gSuites.shapeConstruction->NewRect(square.top, square.left, square.bottom, square.right,
-                                               false, &art) == kAINoErr)
-            gSuites.pathStyle->SetPathStyle(art, &module);
+        NewArt drawn = host::shapes.rectangle(square.top, square.left, square.bottom, square.right);
+        host::path.setStyle(drawn.get(), module);
+        drawn.release();
     }
 }
 
 void drawNumberText(const std::string& number, AIRealPoint anchor) {
-    AIArtHandle reference = nullptr;
-    gSuites.art->GetFirstArtOfLayer(nullptr, &reference);
-    AIArtHandle text = nullptr;
-    if (gSuites.textFrame->NewPointText(0, reference, kAIHorizontalTextOrientation, anchor,
-                                        &text) != kAINoErr)
-        return;
-    const TextRange range(text);
-    const std::u16string units(number.begin(), number.end());
-    gSuites.textRange()->InsertAfter_AsUnicode(
-        range.get(), reinterpret_cast<const uint16_t*>(units.c_str()), -1);
+    const AIArtHandle reference = host::art.groupOf(nullptr);
+    NewArt drawn = host::text.pointText(reference, anchor);
+    const TextRange range = host::text.range(drawn.get());
+    host::text.insert(range, std::u16string(number.begin(), number.end()));
+    drawn.release();
+}
+
+void drawLabel(const JobSettings& s, const std::string& number, const QRcode& symbol) {
+    const qr_placement placement = qrPlacement(s.sheet, symbol.width);
+    step(notDrawn(number, "the older QR code could not be removed."), removeOldQrLayers);
+
+    step(notDrawn(number, "the QR layer could not be drawn."), [&] {
+        // The QR layer stays current after the command; a press that stops makes the layer that
+        // was current before it current again.
+        CurrentLayerKept kept;
+        NewLayers made;
+        const AILayerHandle layer = insertQrLayer(number, kept.previous(), made);
+        drawModules(s.sheet, symbol);
+        drawNumberText(number, {placement.textAnchor.x, placement.textAnchor.y});
+        setLayerStates(layer, false, true);
+        made.keepAll();
+        kept.leaveAsIs();
+    });
 }
 
 }  // namespace
 
-int drawQrLabel(const JobSettings& s) {
-    const std::optional<std::string> number = nextJobNumber();
-    if (!number) return -1;
-    const QrSymbol symbol(QRcode_encodeString(number->c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
-    if (!symbol) return -1;
-
-    const qr_placement placement = qrPlacement(s.sheet, symbol->width);
-
-    gSuites.matchingArt->DeselectAll();
-    deleteOldQrLayer();
-    const AILayerHandle layer = insertQrLayer(*number);
-    drawModules(s.sheet, *symbol);
-    drawNumberText(*number, {placement.textAnchor.x, placement.textAnchor.y});
-    setLayerStates(layer, false, true);
-    return 0;
+Notice drawQrLabel(const JobSettings& s) {
+    return runCommand("No QR code was drawn: something unexpected stopped it.", [&] {
+        const std::optional<std::string> number = nextJobNumber();
+        if (!number) throw CommandStopped(kNoNumberIssued);
+        const QrSymbol symbol(QRcode_encodeString(number->c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+        if (!symbol)
+            throw CommandStopped(notDrawn(*number, "the number could not be made into a QR code."));
+        drawLabel(s, *number, *symbol);
+    });
 }
 
 }  // namespace tarnis

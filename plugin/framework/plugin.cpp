@@ -4,21 +4,27 @@
 #include <cstring>
 #include <new>
 
-#include "app_context.h"
+#include "host_calls.h"
 
 namespace tarnis {
 
 namespace {
 
-bool equals(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool equals(const char* a, const char* b) {
+    return std::strcmp(a, b) == 0;
+}
 
 }  // namespace
 
-Plugin::Plugin(SPPluginRef pluginRef) : pluginRef_(pluginRef) { setName("Plugin"); }
+Plugin::Plugin(SPPluginRef pluginRef) : pluginRef_(pluginRef) {
+    setName("Plugin");
+}
 
 Plugin::~Plugin() = default;
 
-void Plugin::setName(const char* name) { std::snprintf(name_, sizeof name_, "%s", name); }
+void Plugin::setName(const char* name) {
+    std::snprintf(name_, sizeof name_, "%s", name);
+}
 
 AIErr Plugin::makeHolder() {
     suiteHolder_.reset(new (std::nothrow) SuiteTableHolder);
@@ -41,27 +47,35 @@ AIErr Plugin::startup(SPMessageData* message) {
 
     char notifierName[256];
     std::snprintf(notifierName, sizeof notifierName, "%s App Started Notifier", name_);
-    code = gSuites.notifier->AddNotifier(message->self, notifierName,
-                                         kAIApplicationStartedNotifier, nullptr);
+    code = gSuites.notifier->AddNotifier(message->self, notifierName, kAIApplicationStartedNotifier,
+                                         nullptr);
     if (code != kAINoErr) return code;
 
     // The lock: an access reference on ourselves that nothing gives back, so the host keeps the
-    // module loaded for the whole session.
+    // module loaded for the whole session. Without it the host may unload the module between
+    // messages; it then sends "Unload" and "Reload", which this object serves, so start-up goes
+    // on.
     SPAccessRef access = nullptr;
-    gSuites.access->AcquirePlugin(pluginRef_, &access);
+    tolerate(gSuites.access->AcquirePlugin(pluginRef_, &access));
     return kAINoErr;
 }
 
-AIErr Plugin::postStartup() { return kAINoErr; }
+AIErr Plugin::postStartup() {
+    return kAINoErr;
+}
 
 AIErr Plugin::shutdown(SPMessageData*) {
     suiteHolder_.reset();
     return kAINoErr;
 }
 
-AIErr Plugin::notify(AINotifierMessage*) { return kAIUnhandledMsgErr; }
+AIErr Plugin::notify(AINotifierMessage*) {
+    return kAIUnhandledMsgErr;
+}
 
-AIErr Plugin::goMenuItem(AIMenuMessage*) { return kAIUnhandledMsgErr; }
+AIErr Plugin::goMenuItem(AIMenuMessage*) {
+    return kAIUnhandledMsgErr;
+}
 
 AIErr Plugin::unload() {
     suiteHolder_.reset();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "commands.h"
 #include "hosted_export.h"
@@ -19,11 +20,11 @@ using hostsim::Layer;
 using hostsim::Point;
 using tarnis_test::HostedExport;
 
+using tarnis_test::kAssist;
 using tarnis_test::kCrease;
 using tarnis_test::kCut;
-using tarnis_test::kMarks;
-using tarnis_test::kAssist;
 using tarnis_test::kExtra;
+using tarnis_test::kMarks;
 using tarnis_test::kQrPrefix;
 
 const std::string kPublicDocuments = "C:\\Users\\Public\\Documents";
@@ -33,7 +34,14 @@ const std::string kCounterFile = kPublicDocuments + "\\MyPlugin.ini";
 const std::string kCopy = kCommonFolder + "\\ABDOPQR.pdf";
 const std::string kCopyAsSaved = kCommonFolder + "\\ABDOPQR.ai";
 
-double mm(double v) { return v / 25.4 * 72; }
+const std::string kNoNumberIssued =
+    "No job number was issued: the job counter in C:\\Users\\Public\\Documents\\MyPlugin.ini "
+    "could not be read or advanced.";
+const std::string kCopyNotSaved = "The PDF copy was not saved: " + kCopy + " could not be written.";
+
+double mm(double v) {
+    return v / 25.4 * 72;
+}
 
 struct Box {
     double left = INFINITY, top = -INFINITY, right = -INFINITY, bottom = INFINITY;
@@ -94,6 +102,27 @@ protected:
             if (each.title.rfind(kQrPrefix, 0) == 0) titles.push_back(each.title);
         return titles;
     }
+    // Presses `press` from `sheet` with the `occurrence`-th host call named `call` failing. Where
+    // that call comes is counted in a fault-free press from the same sheet first; `reset` puts
+    // back what a press changes outside the document.
+    tarnis::Notice pressWithFailing(
+        const hostsim::Document& sheet, const std::string& call, int occurrence,
+        const std::function<tarnis::Notice()>& press, const std::function<void()>& reset = [] {}) {
+        reset();
+        host.setDocument(sheet);
+        host.armFaults(0);
+        press();
+        host.disarmFaults();
+        const int point = tarnis_test::faultPointOf(host.faultPoints(), call, occurrence);
+        EXPECT_GT(point, 0) << ::testing::PrintToString(host.faultPoints());
+        reset();
+        host.setDocument(sheet);
+        host.armFaults(point);
+        const tarnis::Notice notice = press();
+        host.disarmFaults();
+        EXPECT_EQ(host.injectedFault(), call);
+        return notice;
+    }
     std::string storedCounter() {
         char text[64] = {};
         GetPrivateProfileStringA("TARNISAIOP", "QRCODE", "<none>", text, sizeof text,
@@ -105,11 +134,11 @@ protected:
 // --- "M" -------------------------------------------------------------------------------------
 
 TEST_F(Commands, MarksSitAtTheirCentresOnAnA4Page) {
-    tarnis::drawMarksAndGuides(*settings);
+    EXPECT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
     const Layer& marks = layer(kMarks);
     ASSERT_EQ(marks.art.size(), 4u);
-    const Point expected[] = {{25.51, -25.51}, {569.76, -25.51}, {25.51, -816.38},
-                              {569.76, -816.38}};
+    const Point expected[] = {
+        {25.51, -25.51}, {569.76, -25.51}, {25.51, -816.38}, {569.76, -816.38}};
     for (size_t i = 0; i < 4; ++i) {
         const Box box = anchorBox(marks.art[i]);
         // The expected values are given to two decimals.
@@ -124,7 +153,7 @@ TEST_F(Commands, MarksSitAtTheirCentresOnAnA4Page) {
 }
 
 TEST_F(Commands, TicksStandJustBelowAndAboveTheTopLeftMark) {
-    tarnis::drawMarksAndGuides(*settings);
+    EXPECT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
     const Layer& extra = layer(kExtra);
     ASSERT_EQ(extra.art.size(), 2u);
     const double c = -mm(9), gap = mm(2.5) + mm(0.5);
@@ -141,7 +170,7 @@ TEST_F(Commands, TicksStandJustBelowAndAboveTheTopLeftMark) {
 }
 
 TEST_F(Commands, TheGuideFrameIsOneCompoundPathOfTwentyLinesOnceAroundTheSheet) {
-    tarnis::drawMarksAndGuides(*settings);
+    EXPECT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
     const Layer& assist = layer(kAssist);
     ASSERT_EQ(assist.art.size(), 1u);
     const Art& frame = assist.art[0];
@@ -165,13 +194,15 @@ TEST_F(Commands, TheGuideFrameIsOneCompoundPathOfTwentyLinesOnceAroundTheSheet) 
 }
 
 TEST_F(Commands, MarksLeaveEachLayerInItsStateAndTheCurrentLayerRestored) {
-    tarnis::drawMarksAndGuides(*settings);
+    EXPECT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
     struct Expected {
         std::u16string title;
         bool editable, printable;
     };
-    const Expected layers[] = {{kExtra, false, true}, {kAssist, false, false},
-                               {kMarks, false, true}, {kCut, true, false},
+    const Expected layers[] = {{kExtra, false, true},
+                               {kAssist, false, false},
+                               {kMarks, false, true},
+                               {kCut, true, false},
                                {kCrease, true, false}};
     for (const auto& each : layers) {
         const Layer& found = layer(each.title);
@@ -185,8 +216,8 @@ TEST_F(Commands, MarksLeaveEachLayerInItsStateAndTheCurrentLayerRestored) {
 
 TEST_F(Commands, PressingMarksTwiceReplacesAndKeepsTheCutLayersPaths) {
     document().layers.push_back(hostsim::makeLayer(kCut, {tarnis_test::square(100, -100, 50)}));
-    tarnis::drawMarksAndGuides(*settings);
-    tarnis::drawMarksAndGuides(*settings);
+    EXPECT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
+    EXPECT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
     for (const auto& title : {kMarks, kExtra, kAssist, kCut, kCrease})
         EXPECT_EQ(layerCount(title), 1) << hostsim::utf8FromUtf16(title);
     EXPECT_EQ(layer(kMarks).art.size(), 4u);
@@ -198,26 +229,94 @@ TEST_F(Commands, PressingMarksTwiceReplacesAndKeepsTheCutLayersPaths) {
 TEST_F(Commands, MarksFollowThePageSize) {
     document().width = 300;
     document().height = 200;
-    tarnis::drawMarksAndGuides(*settings);
+    EXPECT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
     const Box bottomRight = anchorBox(layer(kMarks).art[3]);
     EXPECT_NEAR(bottomRight.centre().x, 300 - mm(9), 1e-9);
     EXPECT_NEAR(bottomRight.centre().y, -200 + mm(9), 1e-9);
 }
 
+// A failed host call stops "M": it deletes nothing but its own layers' art, draws nothing on any
+// other layer, takes away the layers this press made and says which part it could not do.
+TEST_F(Commands, AFailedHostCallStopsMarksWithoutTouchingTheUsersArt) {
+    Layer user = hostsim::makeLayer(u"Layer 1", {tarnis_test::square(200, -200, 50)});
+    user.art[0].selected = true;
+    document().layers = {user, hostsim::makeLayer(kCut, {tarnis_test::square(100, -100, 50)}),
+                         hostsim::makeLayer(kCrease, {tarnis_test::square(300, -300, 20)})};
+    document().currentLayer = 0;
+    const hostsim::Document fresh = document();
+    ASSERT_EQ(tarnis::drawMarksAndGuides(*settings), std::nullopt);
+    const hostsim::Document marked = document();
+    const std::vector<std::u16string> userLayers = {u"Layer 1", kCut, kCrease};
+
+    const std::string ticks = "the orientation ticks could not be drawn.";
+    const std::string frame = "the guide frame could not be drawn.";
+    const std::string marks = "the registration marks could not be drawn.";
+    struct Case {
+        const char* call;
+        int occurrence;
+        std::string why;  // empty: "M" does its whole work all the same
+        bool markedBefore = false;
+    };
+    const Case cases[] = {
+        {"AI Matching Art Suite DeselectAll", 1, ticks},
+        {"AI Document Suite GetDocumentSetup", 1, "the page size could not be read."},
+        {"AI Layer Suite GetCurrentLayer", 2, frame},
+        {"AI Layer Suite InsertLayer", 1, ticks},
+        {"AI Layer Suite InsertLayer", 2, frame},
+        {"AI Layer Suite InsertLayer", 3, marks},
+        {"AI Layer Suite SetLayerTitle", 2, frame},
+        {"AI Layer Suite SetCurrentLayer", 1, ticks},
+        {"AI Shape Construction Suite NewLinePoint", 5, frame},
+        {"AI Path Style Suite SetPathStyle", 1, ticks},
+        {"AI Shape Construction Suite NewEllipticalPie", 3, marks},
+        {"AI Command Manager Suite GetCommandIDFromName", 1, frame},
+        {"AI Menu Suite InvokeMenuAction", 1, frame},
+        {"AI Layer Suite SetLayerVisible", 1, "the cut layer could not be made ready."},
+        {"AI Layer Suite SetLayerVisible", 2, "the crease layer could not be made ready."},
+        {"AI Layer Suite GetLayerByTitle", 4, ""},
+        {"AI Matching Art Suite DeselectAll", 1, ticks, true},
+        {"AI Art Suite GetArtSibling", 1, ticks, true},
+        {"AI Art Suite DisposeArt", 3, frame, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.occurrence) +
+                     (c.markedBefore ? " on a marked sheet" : ""));
+        const hostsim::Document& sheet = c.markedBefore ? marked : fresh;
+        const tarnis::Notice notice = pressWithFailing(
+            sheet, c.call, c.occurrence, [&] { return tarnis::drawMarksAndGuides(*settings); });
+        if (c.why.empty()) {
+            EXPECT_EQ(notice, std::nullopt);
+            EXPECT_EQ(tarnis_test::layerTitles(document()), tarnis_test::layerTitles(marked));
+            continue;
+        }
+        EXPECT_EQ(notice, "The marks were not finished: " + c.why + " Press M again.");
+        // The layers the press made are gone; the ones it found stay, once each.
+        EXPECT_EQ(tarnis_test::layerTitles(document()), tarnis_test::layerTitles(sheet));
+        for (const std::u16string& title : userLayers) {
+            const Layer* was = nullptr;
+            for (const Layer& each : sheet.layers)
+                if (each.title == title) was = &each;
+            EXPECT_EQ(tarnis_test::artText(layer(title)), tarnis_test::artText(*was))
+                << hostsim::utf8FromUtf16(title);
+        }
+        EXPECT_EQ(document().layers[document().currentLayer].title, u"Layer 1");
+    }
+}
+
 // --- "Q" -------------------------------------------------------------------------------------
 
 TEST_F(Commands, TheFirstJobNumberOnAFreshMachineIs50000001AndTheNextOneFollows) {
-    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), std::nullopt);
     EXPECT_EQ(storedCounter(), "50000001");
     EXPECT_EQ(qrLayerTitles(), std::vector<std::u16string>{kQrPrefix + u"50000001"});
 
-    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), std::nullopt);
     EXPECT_EQ(storedCounter(), "50000002");
     EXPECT_EQ(qrLayerTitles(), std::vector<std::u16string>{kQrPrefix + u"50000002"});
 }
 
 TEST_F(Commands, TheSymbolIsExactlyTenMillimetresBesideTheTopLeftMarkWithTheNumberUnderIt) {
-    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), std::nullopt);
     const Layer& qr = layer(kQrPrefix + u"50000001");
     Box symbol;
     const Art* text = nullptr;
@@ -246,14 +345,12 @@ TEST_F(Commands, TheSymbolIsExactlyTenMillimetresBesideTheTopLeftMarkWithTheNumb
     EXPECT_EQ(document().layers[document().currentLayer].title, qr.title);
 }
 
-TEST_F(Commands, OnlyTheFirstOfTwoQrLayersIsReplaced) {
-    document().layers.insert(document().layers.begin(),
-                             {hostsim::makeLayer(kQrPrefix + u"1"), hostsim::makeLayer(kQrPrefix + u"2")});
-    ASSERT_EQ(tarnis::drawQrLabel(*settings), 0);
-    const auto titles = qrLayerTitles();
-    EXPECT_EQ(titles.size(), 2u);
-    EXPECT_EQ(std::count(titles.begin(), titles.end(), kQrPrefix + u"1"), 0);
-    EXPECT_EQ(std::count(titles.begin(), titles.end(), kQrPrefix + u"2"), 1);
+// A sheet that printed an older code beside the new one could be cut as the older job.
+TEST_F(Commands, EveryOlderQrLayerIsReplaced) {
+    document().layers.insert(document().layers.begin(), {hostsim::makeLayer(kQrPrefix + u"1"),
+                                                         hostsim::makeLayer(kQrPrefix + u"2")});
+    ASSERT_EQ(tarnis::drawQrLabel(*settings), std::nullopt);
+    EXPECT_EQ(qrLayerTitles(), std::vector<std::u16string>{kQrPrefix + u"50000001"});
 }
 
 // A counter that cannot give a 9-digit successor, or does not read as a number, issues nothing.
@@ -262,14 +359,14 @@ class BadCounter : public Commands, public ::testing::WithParamInterface<const c
 TEST_P(BadCounter, IssuesNoNumberDrawsNothingAndLeavesTheFileAsItWas) {
     WritePrivateProfileStringA("TARNISAIOP", "QRCODE", GetParam(), kCounterFile.c_str());
     const std::string before = tarnis_test::readFile(kCounterFile);
-    EXPECT_EQ(tarnis::drawQrLabel(*settings), -1);
+    EXPECT_EQ(tarnis::drawQrLabel(*settings), kNoNumberIssued);
     EXPECT_TRUE(qrLayerTitles().empty());
     EXPECT_EQ(tarnis_test::readFile(kCounterFile), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, BadCounter,
-                         ::testing::Values("999999999", "1000000000", "99999999999999999999",
-                                           "abc", "12x", "-5", "1.5"));
+                         ::testing::Values("999999999", "1000000000", "99999999999999999999", "abc",
+                                           "12x", "-5", "1.5"));
 
 TEST_F(Commands, ACounterThatCannotBeWrittenBackIssuesNoNumber) {
     WritePrivateProfileStringA("TARNISAIOP", "QRCODE", "50000100", kCounterFile.c_str());
@@ -278,7 +375,7 @@ TEST_F(Commands, ACounterThatCannotBeWrittenBackIssuesNoNumber) {
         HANDLE locked = CreateFileA(kCounterFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(tarnis::drawQrLabel(*settings), -1);
+        EXPECT_EQ(tarnis::drawQrLabel(*settings), kNoNumberIssued);
         CloseHandle(locked);
     }
     EXPECT_TRUE(qrLayerTitles().empty());
@@ -287,19 +384,76 @@ TEST_F(Commands, ACounterThatCannotBeWrittenBackIssuesNoNumber) {
 
 TEST_F(Commands, TheLastNineDigitNumberIsStillIssued) {
     WritePrivateProfileStringA("TARNISAIOP", "QRCODE", "999999998", kCounterFile.c_str());
-    EXPECT_EQ(tarnis::drawQrLabel(*settings), 0);
+    EXPECT_EQ(tarnis::drawQrLabel(*settings), std::nullopt);
     EXPECT_EQ(qrLayerTitles(), std::vector<std::u16string>{kQrPrefix + u"999999999"});
+}
+
+// The number is spent once issued; a failed host call draws no second QR code, and no QR code
+// at all where the older one is gone.
+TEST_F(Commands, AFailedHostCallDrawsNoSecondQrCodeAndTheNumberStaysSpent) {
+    const std::u16string older = kQrPrefix + u"50000000";
+    document().layers = {hostsim::makeLayer(older, {tarnis_test::square(40, -20, 10)}),
+                         hostsim::makeLayer(u"Layer 1", {tarnis_test::square(200, -200, 50)})};
+    document().currentLayer = 1;
+    const hostsim::Document sheet = document();
+    const auto counterAt50000000 = [] {
+        WritePrivateProfileStringA("TARNISAIOP", "QRCODE", "50000000", kCounterFile.c_str());
+    };
+
+    const std::string spent = " Job number 50000001 is used up; press Q again for a new one.";
+    const std::string notRemoved = "No QR code was drawn: the older QR code could not be removed.";
+    const std::string notDrawn = "No QR code was drawn: the QR layer could not be drawn.";
+    struct Case {
+        const char* call;
+        int occurrence;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {"AI Matching Art Suite DeselectAll", 1, notRemoved},
+        {"AI Layer Suite CountLayers", 1, notRemoved},
+        {"AI Layer Suite GetNthLayer", 2, notRemoved},
+        {"AI Layer Suite GetLayerTitle", 2, notRemoved},
+        {"AI Layer Suite DeleteLayer", 1, notRemoved},
+        {"AI Layer Suite GetCurrentLayer", 1, notDrawn},
+        {"AI Layer Suite InsertLayer", 1, notDrawn},
+        {"AI Layer Suite SetLayerTitle", 1, notDrawn},
+        {"AI Layer Suite SetCurrentLayer", 1, notDrawn},
+        {"AI Shape Construction Suite NewRect", 5, notDrawn},
+        {"AI Path Style Suite SetPathStyle", 5, notDrawn},
+        {"AI Art Suite GetFirstArtOfLayer", 1, notDrawn},
+        {"AI Text Frame Suite NewPointText", 1, notDrawn},
+        {"AI Text Frame Suite GetATETextRange", 1, notDrawn},
+        {"AI Layer Suite SetLayerPrinted", 1, notDrawn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.occurrence));
+        const tarnis::Notice notice = pressWithFailing(
+            sheet, c.call, c.occurrence, [&] { return tarnis::drawQrLabel(*settings); },
+            counterAt50000000);
+        EXPECT_EQ(notice, c.notice + spent);
+        EXPECT_EQ(storedCounter(), "50000001");
+        // The older code stays only where it could not be removed, and then alone.
+        const bool olderStays = c.notice == notRemoved;
+        EXPECT_EQ(qrLayerTitles(),
+                  olderStays ? std::vector<std::u16string>{older} : std::vector<std::u16string>{});
+        if (olderStays) {
+            EXPECT_EQ(tarnis_test::artText(layer(older)), tarnis_test::artText(sheet.layers[0]));
+        }
+        EXPECT_EQ(document().layers.size(), olderStays ? 2u : 1u);
+        EXPECT_EQ(tarnis_test::artText(layer(u"Layer 1")), tarnis_test::artText(sheet.layers[1]));
+        EXPECT_EQ(document().layers[document().currentLayer].title, u"Layer 1");
+    }
 }
 
 // --- "O" -------------------------------------------------------------------------------------
 
 TEST_F(Commands, TheDocumentCopyIsReplacedByTheNewerOneAndNoSavedNameStays) {
-    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    EXPECT_EQ(tarnis::saveDocumentCopy(), std::nullopt);
     const std::string first = tarnis_test::readFile(kCopy);
     EXPECT_EQ(first.substr(0, 5), "%PDF-");
 
     document().layers[0].art.push_back(tarnis_test::square(100, -100, 200));
-    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    EXPECT_EQ(tarnis::saveDocumentCopy(), std::nullopt);
     const std::string second = tarnis_test::readFile(kCopy);
     EXPECT_EQ(second.substr(0, 5), "%PDF-");
     EXPECT_NE(second, first);
@@ -308,7 +462,7 @@ TEST_F(Commands, TheDocumentCopyIsReplacedByTheNewerOneAndNoSavedNameStays) {
 
 TEST_F(Commands, AMissingFolderMakesNoCopy) {
     removeTree(kCommonFolder);
-    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    EXPECT_EQ(tarnis::saveDocumentCopy(), kCopyNotSaved);
     EXPECT_FALSE(tarnis_test::fileExists(kCopy));
     EXPECT_FALSE(tarnis_test::fileExists(kCommonFolder));
 }
@@ -318,8 +472,25 @@ TEST_F(Commands, AFailedSaveLeavesNoOlderCopyUnderThePrintName) {
     tarnis_test::writeFile(kCopy, "previous copy");
     // A folder in the way of the saved name makes the host's save fail.
     CreateDirectoryA(kCopyAsSaved.c_str(), nullptr);
-    EXPECT_EQ(tarnis::saveDocumentCopy(), 0);
+    EXPECT_EQ(tarnis::saveDocumentCopy(), kCopyNotSaved);
     EXPECT_FALSE(tarnis_test::fileExists(kCopy));
+}
+
+TEST_F(Commands, AFailedHostCallSavesNoCopyAndKeepsNoOlderOne) {
+    const hostsim::Document sheet = document();
+    const char* calls[] = {"AI Action Manager Suite AINewActionParamValue",
+                           "AI Action Manager Suite AIActionSetStringUS",
+                           "AI Action Manager Suite AIActionSetBoolean",
+                           "AI Action Manager Suite PlayActionEvent"};
+    for (const char* call : calls) {
+        SCOPED_TRACE(call);
+        const tarnis::Notice notice = pressWithFailing(
+            sheet, call, 1, [] { return tarnis::saveDocumentCopy(); },
+            [] { tarnis_test::writeFile(kCopy, "previous copy"); });
+        EXPECT_EQ(notice, kCopyNotSaved);
+        EXPECT_FALSE(tarnis_test::fileExists(kCopy));
+        EXPECT_FALSE(tarnis_test::fileExists(kCopyAsSaved));
+    }
 }
 
 // --- "S" -------------------------------------------------------------------------------------
@@ -335,7 +506,7 @@ protected:
 
 TEST_F(SaveDialog, ProposesTheJobNumberInTheJobFolderAndWritesItWithPlt) {
     host.answerSaveDialogWith(kJobFolder + "\\50000123");
-    tarnis::saveJobFileDialog(nullptr, *settings);
+    EXPECT_EQ(tarnis::saveJobFileDialog(nullptr, *settings), std::nullopt);
     EXPECT_EQ(host.saveDialogsShown(), 1);
     const auto proposed = host.lastProposedFileName();
     ASSERT_TRUE(proposed.has_value());
@@ -347,23 +518,62 @@ TEST_F(SaveDialog, ProposesTheJobNumberInTheJobFolderAndWritesItWithPlt) {
 
 TEST_F(SaveDialog, AppendsPltEvenToANameThatHasIt) {
     host.answerSaveDialogWith(kJobFolder + "\\job.plt");
-    tarnis::saveJobFileDialog(nullptr, *settings);
+    EXPECT_EQ(tarnis::saveJobFileDialog(nullptr, *settings), std::nullopt);
     EXPECT_TRUE(tarnis_test::fileExists(kJobFolder + "\\job.plt.plt"));
     EXPECT_FALSE(tarnis_test::fileExists(kJobFolder + "\\job.plt"));
 }
 
 TEST_F(SaveDialog, CancelWritesNothing) {
     host.answerSaveDialogWith(std::nullopt);
-    tarnis::saveJobFileDialog(nullptr, *settings);
+    // The operator's own choice: nothing to tell.
+    EXPECT_EQ(tarnis::saveJobFileDialog(nullptr, *settings), std::nullopt);
     EXPECT_EQ(host.saveDialogsShown(), 1);
     EXPECT_FALSE(tarnis_test::fileExists(kJobFolder + "\\50000123.plt"));
+}
+
+// Where S stops after the dialog, it says why; where it cannot even propose a name, it shows no
+// dialog.
+TEST_F(SaveDialog, AJobThatIsNotWrittenIsToldWhy) {
+    const std::string notWritten = "The cutting job was not written: ";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string notice;
+        int dialogs;
+    };
+    const Case cases[] = {
+        {"a sheet without marks", [this] { document().layers.pop_back(); },
+         notWritten + "the sheet has no registration marks. Press M first.", 1},
+        {"a job of the name's folder in the way",
+         [] { CreateDirectoryA((kJobFolder + "\\50000123.plt").c_str(), nullptr); },
+         notWritten + "the file could not be saved in the chosen folder.", 1},
+        {"a QR layer whose title cannot be read",
+         // The second host call of S counts the layers, after the selection is cleared.
+         [this] { host.armFaults(2); },
+         notWritten + "the job number could not be read from the QR layer.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const hostsim::Document sheet = document();
+        const int dialogsBefore = host.saveDialogsShown();
+        c.prepare();
+        if (c.dialogs > 0) host.answerSaveDialogWith(kJobFolder + "\\50000123");
+        EXPECT_EQ(tarnis::saveJobFileDialog(nullptr, *settings), c.notice);
+        host.disarmFaults();
+        EXPECT_EQ(host.saveDialogsShown() - dialogsBefore, c.dialogs);
+        EXPECT_FALSE(tarnis_test::fileExists(kJobFolder + "\\50000123.plt") &&
+                     GetFileAttributesA((kJobFolder + "\\50000123.plt").c_str()) !=
+                         FILE_ATTRIBUTE_DIRECTORY);
+        RemoveDirectoryA((kJobFolder + "\\50000123.plt").c_str());
+        host.setDocument(sheet);
+    }
 }
 
 TEST_F(SaveDialog, AJobNameThatIsNotAPlainFileNameIsNotProposed) {
     document().layers.insert(document().layers.begin(),
                              hostsim::makeLayer(kQrPrefix + u"..\\..\\Windows\\evil"));
     host.answerSaveDialogWith(std::nullopt);
-    tarnis::saveJobFileDialog(nullptr, *settings);
+    EXPECT_EQ(tarnis::saveJobFileDialog(nullptr, *settings), std::nullopt);
     ASSERT_TRUE(host.lastProposedFileName().has_value());
     EXPECT_EQ(*host.lastProposedFileName(), "");
 }
@@ -373,10 +583,9 @@ TEST(JobNames, OnlyPlainFileNamesAreProposed) {
         const char* name;
         bool plain;
     };
-    const Case cases[] = {{"50000123", true}, {"job 7", true},   {"", false},
-                          {".", false},        {"..", false},     {"a\\b", false},
-                          {"a/b", false},      {"C:job", false},  {"a*b", false},
-                          {"a?b", false},      {"a\tb", false}};
+    const Case cases[] = {{"50000123", true}, {"job 7", true}, {"", false},    {".", false},
+                          {"..", false},      {"a\\b", false}, {"a/b", false}, {"C:job", false},
+                          {"a*b", false},     {"a?b", false},  {"a\tb", false}};
     for (const auto& c : cases) EXPECT_EQ(tarnis::isPlainFileName(c.name), c.plain) << c.name;
 }
 

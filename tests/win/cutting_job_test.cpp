@@ -1,5 +1,7 @@
 // The cutting job read from real layers of a host document: marks, tool layers, job name, and the
 // file that holds it.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "hosted_export.h"
@@ -36,8 +38,11 @@ Art workedExampleSquare() {
 class CuttingJob : public HostedExport {
 protected:
     std::string jobText() {
-        const auto text = tarnis::buildJobText(*settings);
-        return text ? text->str() : "<no job>";
+        try {
+            return tarnis::buildJobText(*settings).str();
+        } catch (const tarnis::CommandStopped& stop) {
+            return stop.what();
+        }
     }
     void addLayer(const std::u16string& title, std::vector<Art> art = {}) {
         document().layers.push_back(makeLayer(title, std::move(art)));
@@ -197,7 +202,10 @@ TEST_F(JobFile, ADocumentWithoutMarksWritesNoFileAndKeepsTheOldOne) {
     addLayer(kCut, {workedExampleSquare()});
     const std::string path = folder.file("job.plt");
     tarnis_test::writeFile(path, "earlier job");
-    EXPECT_FALSE(tarnis::writeJobFile(path, *settings));
+    EXPECT_THROW(tarnis::writeJobFile(path, *settings), tarnis::CommandStopped);
+    EXPECT_EQ(jobText(),
+              "The cutting job was not written: the sheet has no registration marks. Press M "
+              "first.");
     EXPECT_EQ(tarnis_test::readFile(path), "earlier job");
     EXPECT_FALSE(tarnis_test::fileExists(path + ".partial"));
 }
@@ -214,8 +222,118 @@ TEST_F(JobFile, ACoordinateOutsideThePlottersRangeRefusesTheWholeJob) {
     document().layers.push_back(workedExampleMarks());
     addLayer(kCut, {square(144, -144, 72), square(1e9, -144, 72)});
     const std::string path = folder.file("far.plt");
-    EXPECT_FALSE(tarnis::writeJobFile(path, *settings));
+    EXPECT_THROW(tarnis::writeJobFile(path, *settings), tarnis::CommandStopped);
+    EXPECT_EQ(jobText(),
+              "The cutting job was not written: a path lies outside the area the plotter can "
+              "reach.");
     EXPECT_FALSE(tarnis_test::fileExists(path));
 }
 
+// --- A read that fails ------------------------------------------------------------------------
+
+// A sheet as the operator presses S on it: a QR layer, marks, a crease layer with a group and a
+// loose path, and no cut layer yet (S makes it).
+class FailedRead : public JobFile {
+protected:
+    void SetUp() override {
+        JobFile::SetUp();
+        addLayer(kQrPrefix + u"50000001");
+        document().layers.push_back(workedExampleMarks());
+        document().layers.back().editable = false;  // as M leaves it
+        Art group;
+        group.kind = ArtKind::group;
+        group.children = {square(144, -144, 72), openPolyline({{72, -72}, {72, -144}})};
+        addLayer(kCrease, {group, polygon({{300, -300}, {360, -300}, {360, -360}})});
+        sheet = document();
+    }
+    hostsim::Document sheet;
+};
+
+// Every read that fails stops S with the part it could not read; only a lookup that fails is
+// told apart from a missing layer, by the layers' titles, and the job is made all the same.
+TEST_F(FailedRead, StopsTheJobAndLeavesTheDocumentAsItWas) {
+    const std::string jobNumber = "the job number could not be read from the QR layer.";
+    const std::string marks = "the registration marks could not be read.";
+    const std::string crease = "the crease layer could not be read.";
+    const std::string cut = "the cut layer could not be read.";
+    struct Case {
+        const char* call;
+        int occurrence;
+        std::string why;  // empty: the job is made as without the fault
+    };
+    const Case cases[] = {
+        {"AI Matching Art Suite DeselectAll", 1, jobNumber},
+        {"AI Layer Suite CountLayers", 1, jobNumber},
+        {"AI Layer Suite GetLayerTitle", 1, jobNumber},
+        {"AI Layer Suite GetLayerByTitle", 1, ""},
+        {"AI Layer Suite SelectArtOnLayer", 1, marks},
+        {"AI Matching Art Suite GetSelectedArt", 1, marks},
+        {"AI Art Suite GetArtType", 1, marks},
+        {"AI Art Suite GetArtBounds", 3, marks},
+        {"AI Art Suite GetArtParent", 4, marks},
+        {"AI Layer Suite SetLayerEditable", 2, marks},
+        {"AI Art Suite GetArtParent", 5, crease},
+        {"AI Art Suite GetArtFirstChild", 1, crease},
+        {"AI Art Suite GetArtSibling", 1, crease},
+        {"AI Path Suite GetPathSegmentCount", 5, crease},
+        {"AI Path Suite GetPathBezier", 2, crease},
+        {"AI Path Suite GetPathClosed", 1, crease},
+        {"AI Path Suite GetPathSegments", 1, crease},
+        {"AI Path Suite SetPathSegmentSelected", 20, crease},
+        {"AI Layer Suite GetLayerByTitle", 3, ""},
+        {"AI Layer Suite InsertLayer", 1, cut},
+        {"AI Layer Suite SetLayerTitle", 1, cut},
+        {"AI Layer Suite SetCurrentLayer", 4, crease},
+        {"AI Layer Suite SetCurrentLayer", 5, cut},
+        {"AI Layer Suite SetLayerSelected", 3, cut},
+    };
+    const std::string path = folder.file("50000001.plt");
+    host.armFaults(0);
+    const std::string faultFree = jobText();
+    host.disarmFaults();
+    const std::vector<std::string> points = host.faultPoints();
+    const std::string jobNumberText = "MD0,0,9144,6096,5;";
+    ASSERT_EQ(faultFree.substr(0, jobNumberText.size()), jobNumberText) << faultFree;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.occurrence));
+        const int point = tarnis_test::faultPointOf(points, c.call, c.occurrence);
+        ASSERT_GT(point, 0) << ::testing::PrintToString(points);
+        host.setDocument(sheet);
+        host.armFaults(point);
+        bool written = false;
+        std::string stopped;
+        try {
+            written = tarnis::writeJobFile(path, *settings);
+        } catch (const tarnis::CommandStopped& stop) {
+            stopped = stop.what();
+        }
+        host.disarmFaults();
+        EXPECT_EQ(host.injectedFault(), c.call);
+
+        if (c.why.empty()) {
+            EXPECT_TRUE(written) << stopped;
+            EXPECT_EQ(tarnis_test::readFile(path), faultFree);
+            DeleteFileA(path.c_str());
+            continue;
+        }
+        EXPECT_EQ(stopped, "The cutting job was not written: " + c.why);
+        EXPECT_FALSE(tarnis_test::fileExists(path));
+        EXPECT_EQ(tarnis_test::layerTitles(document()), tarnis_test::layerTitles(sheet));
+        for (size_t i = 0; i < sheet.layers.size(); ++i)
+            EXPECT_EQ(tarnis_test::artText(document().layers[i]),
+                      tarnis_test::artText(sheet.layers[i]));
+        EXPECT_EQ(document().currentLayer, sheet.currentLayer);
+        EXPECT_FALSE(layer(kMarks).editable);
+    }
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.file("*").c_str(), &found);
+    int files = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        do files += (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    EXPECT_EQ(files, 0);
+}
 }  // namespace

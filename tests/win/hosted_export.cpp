@@ -100,12 +100,17 @@ void writeFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
-Art polygon(std::initializer_list<Point> corners) { return hostsim::makePath(corners, true); }
+Art polygon(std::initializer_list<Point> corners) {
+    return hostsim::makePath(corners, true);
+}
 
-Art openPolyline(std::initializer_list<Point> corners) { return hostsim::makePath(corners, false); }
+Art openPolyline(std::initializer_list<Point> corners) {
+    return hostsim::makePath(corners, false);
+}
 
 Art square(double left, double top, double side) {
-    return polygon({{left, top}, {left + side, top}, {left + side, top - side}, {left, top - side}});
+    return polygon(
+        {{left, top}, {left + side, top}, {left + side, top - side}, {left, top - side}});
 }
 
 Art circle(Point c, double d) {
@@ -119,6 +124,36 @@ Art circle(Point c, double d) {
         Anchor{{c.x, c.y - r}, {c.x - k, c.y - r}, {c.x + k, c.y - r}},
     };
     return art;
+}
+
+int faultPointOf(const std::vector<std::string>& points, const std::string& call, int occurrence) {
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i] == call && --occurrence == 0) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::vector<std::u16string> layerTitles(const hostsim::Document& document) {
+    std::vector<std::u16string> titles;
+    for (const hostsim::Layer& each : document.layers) titles.push_back(each.title);
+    return titles;
+}
+
+namespace {
+
+void clearSelection(std::vector<Art>& art) {
+    for (Art& each : art) {
+        each.selected = false;
+        clearSelection(each.children);
+    }
+}
+
+}  // namespace
+
+std::string artText(const hostsim::Layer& layer) {
+    hostsim::Document alone;
+    alone.layers.push_back(hostsim::makeLayer(u"", layer.art));
+    clearSelection(alone.layers[0].art);
+    return hostsim::writeDocumentJson(alone);
 }
 
 hostsim::Layer markLayer(std::initializer_list<Point> centres) {

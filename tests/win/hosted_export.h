@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host.h"
 #include "job_settings.h"
@@ -60,5 +61,15 @@ hostsim::Art openPolyline(std::initializer_list<hostsim::Point> corners);
 hostsim::Art circle(hostsim::Point c, double d);
 // A mark layer with circles of 5 mm centred at the points.
 hostsim::Layer markLayer(std::initializer_list<hostsim::Point> centres);
+
+// Where a call comes in a press: the fault point (counted from 1, as Host::armFaults takes it) of
+// the `occurrence`-th call named `call` ("AI Layer Suite InsertLayer") among the points a
+// fault-free press counted; 0 when the press makes no such call.
+int faultPointOf(const std::vector<std::string>& points, const std::string& call, int occurrence);
+
+// The titles of the document's layers, top first.
+std::vector<std::u16string> layerTitles(const hostsim::Document& document);
+// A layer's art as text, selection aside.
+std::string artText(const hostsim::Layer& layer);
 
 }  // namespace tarnis_test

@@ -43,10 +43,7 @@ protected:
         document().layers.push_back(
             hostsim::makeLayer(tarnis_test::kCut, {tarnis_test::square(144, -144, 72)}));
     }
-    std::string jobText() {
-        const std::optional<tarnis::JobText> text = tarnis::buildJobText(*settings);
-        return text ? text->str() : "<no job>";
-    }
+    std::string jobText() { return tarnis::buildJobText(*settings).str(); }
     void emptyFolder() {
         for (const std::string& name : filesIn(folder.path())) {
             DeleteFileA(folder.file(name).c_str());

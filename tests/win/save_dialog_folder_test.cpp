@@ -62,7 +62,7 @@ TEST_F(SaveDialogFolder, TheCurrentFolderIsPutBackAfterTheDialog) {
         SCOPED_TRACE(c.what);
         DeleteFileA((kJobFolder + "\\50000123.plt").c_str());
         host.answerSaveDialogWith(c.answer);
-        tarnis::saveJobFileDialog(nullptr, *settings);
+        EXPECT_EQ(tarnis::saveJobFileDialog(nullptr, *settings), std::nullopt);
         EXPECT_EQ(_stricmp(host.lastProposedFolder().value_or("").c_str(), kJobFolder.c_str()), 0)
             << host.lastProposedFolder().value_or("<none>");
         EXPECT_EQ(tarnis_test::fileExists(kJobFolder + "\\50000123.plt"), c.answer.has_value());
