@@ -5,7 +5,8 @@
 // in the file-name box is recorded as the proposed name, the scripted name is put there and the
 // Save button pressed, or Cancel. A save dialog still open a while after its answer refused it and
 // is cancelled. A message box (its text in a static control with id 0xFFFF, which no file dialog
-// has) is recorded and answered OK; any other dialog box is a fault and is closed.
+// has) is complete when activated: it is recorded and its OK posted at once. Any other dialog box
+// is a fault and is closed.
 // clang-format off
 #include <windows.h>
 #include <commdlg.h>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr UINT_PTR kAnswerTimer = 0x7A51;
 constexpr UINT kAnswerDelayMs = 50;
-// A message box is complete when it is activated: it is answered at the next timer tick.
-constexpr UINT kMessageBoxDelayMs = USER_TIMER_MINIMUM;
 // A save dialog that has not closed this long after its answer has refused it.
 constexpr UINT_PTR kRefusedTimer = 0x7A52;
 constexpr UINT kRefusedAfterMs = 3000;
@@ -160,9 +159,16 @@ LRESULT CALLBACK cbtHook(int code, WPARAM wParam, LPARAM lParam) {
         char className[16] = {};
         GetClassNameA(window, className, sizeof className);
         if (std::strcmp(className, "#32770") == 0) {
-            const bool messageBox = messageBoxText(window) && !fileNameBox(window);
-            SetTimer(window, kAnswerTimer, messageBox ? kMessageBoxDelayMs : kAnswerDelayMs,
-                     onAnswerTimer);
+            // A message box is complete when it is activated: its answer waits in the queue
+            // for its modal loop.
+            if (messageBoxText(window) && !fileNameBox(window)) {
+                try {
+                    answerDialog(Host::State::current(), window);
+                } catch (...) {
+                }
+            } else {
+                SetTimer(window, kAnswerTimer, kAnswerDelayMs, onAnswerTimer);
+            }
         }
     } else if (code == HCBT_DESTROYWND) {
         try {
