@@ -1,5 +1,6 @@
 // Writes a sticker sheet for timing `tarnis`: N round stickers in a grid, each a closed path of
-// SEGMENTS curves, on the cut layer, with a filled copy of each on a printing artwork layer.
+// SEGMENTS curves on the cut layer, and under each a coloured disc on a printing artwork layer
+// (the print is not the cut path: a copy of it would double the file for no new work).
 //   bench_cli_sheet N SEGMENTS OUT.svg
 // The shapes are those of the job-text benchmark's dense sheet (30-point cells), drawn in SVG's
 // coordinates (y down) on a page with room for the registration marks around the grid.
@@ -72,9 +73,14 @@ int main(int argc, char** argv) {
         const std::string d = pathData(
             tarnis::test::roundShape(centre, radius, 0.04 * ((row + column) % 4), segments));
         const std::string id = std::to_string(i + 1);
-        artwork += "    <path id=\"art-" + id + "\" style=\"fill:#" +
-                   (i % 2 ? std::string("ff6600") : std::string("0099ff")) + ";stroke:none\" d=\"" +
-                   d + "\" />\n";
+        artwork += "    <circle id=\"art-" + id + "\" style=\"fill:#" +
+                   (i % 2 ? std::string("ff6600") : std::string("0099ff")) + ";stroke:none\" cx=\"";
+        appendNumber(artwork, centre.x);
+        artwork += "\" cy=\"";
+        appendNumber(artwork, centre.y);
+        artwork += "\" r=\"";
+        appendNumber(artwork, radius);
+        artwork += "\" />\n";
         cut += "    <path id=\"cut-" + id + "\" style=\"fill:none;stroke:#ff0000\" d=\"" + d +
                "\" />\n";
     }
