@@ -235,5 +235,57 @@ TEST(ScriptedRun, FailsOnAnUnexpectedResultAMissingButtonOrAnUnusedAnswer) {
     }
 }
 
+// The probe's button makes an app context and two host calls per click, with more app contexts for
+// the messages around the click; only the click's own calls are the press's, on every press.
+TEST(ScriptedRun, PressesCountTheCommandsCallsFailOneOnDemandAndClaimItsMessage) {
+    const std::string out = testing::scratchFolder("messages");
+    const RunResult run = runWith(R"([{"do":"startup"},
+        {"do":"press","button":"P"},
+        {"do":"press","button":"P"},
+        {"do":"expect no message"},
+        {"do":"press","button":"P","fail call":3},
+        {"do":"expect message","text":"The probe stopped: GetNthLayer failed."},
+        {"do":"press","button":"P","fail call":2},
+        {"do":"shutdown"}])",
+                                  out);
+    EXPECT_EQ(run.exitCode, 0) << run.log;
+    EXPECT_NE(run.log.find("step 2 {\"button\":\"P\",\"do\":\"press\"}: pressed (4 host calls)\n"
+                           "step 3 {\"button\":\"P\",\"do\":\"press\"}: pressed (4 host calls)"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("host call 3 of 4 failed: AI Layer Suite GetNthLayer"),
+              std::string::npos)
+        << run.log;
+    std::ifstream messages(out + "\\messages.json");
+    std::ostringstream text;
+    text << messages.rdbuf();
+    EXPECT_NE(text.str().find("The probe stopped: CountLayers failed."), std::string::npos)
+        << text.str();
+}
+
+TEST(ScriptedRun, FailsOnACallThatNeverComesOrAMessageNotShown) {
+    const struct {
+        const char* script;
+        const char* says;
+    } cases[] = {
+        {R"([{"do":"startup"},{"do":"press","button":"P","fail call":5},{"do":"shutdown"}])",
+         "it made only 4 host calls: call 5 never came"},
+        {R"([{"do":"startup"},{"do":"press","button":"P"},{"do":"expect message","text":"x"},
+             {"do":"shutdown"}])",
+         "no message was shown"},
+        {R"([{"do":"startup"},{"do":"press","button":"P","fail call":2},{"do":"expect no message"},
+             {"do":"shutdown"}])",
+         "a message was shown: \"The probe stopped: CountLayers failed.\""},
+        {R"([{"do":"startup"},{"do":"press","button":"P","fail call":2},
+             {"do":"expect message","text":"x"},{"do":"shutdown"}])",
+         "the message was \"The probe stopped: CountLayers failed.\""},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = runWith(c.script);
+        EXPECT_EQ(run.exitCode, 1) << c.script << "\n" << run.log;
+        EXPECT_NE(run.log.find(c.says), std::string::npos) << c.script << "\n" << run.log;
+    }
+}
+
 }  // namespace
 }  // namespace hostsim

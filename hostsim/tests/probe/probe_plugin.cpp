@@ -1,14 +1,103 @@
 // The probe plug-in: at start-up it names itself, adds a notifier and a menu item; every later
 // message is recorded in its globals; shutdown gives everything back.
+//
+// In a host that serves the 2020-2021 suites it also shows a panel "Probe" with a button "P" whose
+// window procedure works as a plug-in's does: an app context around every message it handles,
+// and for the button's click two host calls (count the layers, get the first one); when one of
+// them fails it tells the operator in a message box owned by the panel.
 #include "probe_plugin.h"
 
+#include <windows.h>
+
 #include <cstring>
+#include <string>
 
 namespace {
 
 const SPPluginsSuite* plugins = nullptr;
 const AINotifierSuite* notifiers = nullptr;
 const AIMenuSuite* menus = nullptr;
+
+// --- The panel ----------------------------------------------------------------------------------
+
+const AIUnicodeStringSuite9* strings = nullptr;
+const AIPanelSuite4* panels = nullptr;
+const AILayerSuite* layers = nullptr;
+const AIContextSuite* contexts = nullptr;
+AIPanelRef panel = nullptr;
+HWND panelWindow = nullptr;
+WNDPROC hostProcedure = nullptr;
+SPPluginRef self = nullptr;
+constexpr int kButtonId = 1;
+
+// The button's command: the first host call that fails is told, and the command stops.
+void pressed(HWND window) {
+    int32_t count = 0;
+    AILayerHandle first = nullptr;
+    const char* failed = nullptr;
+    if (layers->CountLayers(&count) != kAINoErr) {
+        failed = "CountLayers";
+    } else if (count > 0 && layers->GetNthLayer(0, &first) != kAINoErr) {
+        failed = "GetNthLayer";
+    }
+    if (failed) {
+        const std::string why = std::string("The probe stopped: ") + failed + " failed.";
+        MessageBoxA(window, why.c_str(), "Probe", MB_OK | MB_ICONWARNING);
+    }
+}
+
+LRESULT CALLBACK panelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    AIAppContextHandle context = nullptr;
+    const bool opened = contexts->PushAppContext(self, &context) == kAINoErr;
+    if (message == WM_COMMAND && LOWORD(wParam) == kButtonId) pressed(window);
+    if (opened) contexts->PopAppContext(context);
+    return CallWindowProcA(hostProcedure, window, message, wParam, lParam);
+}
+
+template <typename Suite>
+AIErr acquire(SPBasicSuite* basic, const char* name, int32_t version, const Suite*& suite);
+
+void releasePanelSuites(SPBasicSuite* basic) {
+    if (strings) basic->ReleaseSuite(kAIUnicodeStringSuite, 9);
+    if (panels) basic->ReleaseSuite(kAIPanelSuite, 4);
+    if (layers) basic->ReleaseSuite(kAILayerSuite, 13);
+    if (contexts) basic->ReleaseSuite(kAIContextSuite, 10);
+    strings = nullptr;
+    panels = nullptr;
+    layers = nullptr;
+    contexts = nullptr;
+}
+
+void showPanel(SPBasicSuite* basic) {
+    if (acquire(basic, kAIUnicodeStringSuite, 9, strings) ||
+        acquire(basic, kAIPanelSuite, 4, panels) || acquire(basic, kAILayerSuite, 13, layers) ||
+        acquire(basic, kAIContextSuite, 10, contexts)) {
+        releasePanelSuites(basic);
+        return;
+    }
+    AIUnicodeStringHolder title{};
+    strings->Initialize(&title, "Probe", 5, kAIPlatformEncoding);
+    const AISize size{40, 40};
+    panels->Create(self, &title, &title, 1, &size, 0, nullptr, nullptr, &panel);
+    strings->Destroy(&title);
+    AIPlatformWindow window = nullptr;
+    panels->GetPlatformWindow(panel, &window);
+    panelWindow = static_cast<HWND>(window);
+    CreateWindowExA(0, "BUTTON", "P", WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, panelWindow,
+                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kButtonId)), nullptr, nullptr);
+    hostProcedure = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(panelWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(panelProcedure)));
+    panels->Show(panel, 1);
+}
+
+void destroyPanel(SPBasicSuite* basic) {
+    if (panel) {
+        SetWindowLongPtrA(panelWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostProcedure));
+        panels->Destroy(panel);
+        panel = nullptr;
+    }
+    releasePanelSuites(basic);
+}
 
 template <typename Suite>
 AIErr acquire(SPBasicSuite* basic, const char* name, int32_t version, const Suite*& suite) {
@@ -23,6 +112,8 @@ AIErr startup(SPMessageData* message) {
     if (error) return error;
     auto* globals = new ProbeGlobals{};
     message->globals = globals;
+    self = message->self;
+    showPanel(basic);
     plugins->SetPluginName(message->self, kProbeName);
     notifiers->AddNotifier(message->self, "Probe Shutdown", kAIApplicationShutdownNotifier,
                            &globals->notifier);
@@ -35,6 +126,7 @@ AIErr shutdown(SPMessageData* message) {
     basic->ReleaseSuite(kSPPluginsSuite, 6);
     basic->ReleaseSuite(kAINotifierSuite, 4);
     basic->ReleaseSuite(kAIMenuSuite, 11);
+    destroyPanel(basic);
     delete static_cast<ProbeGlobals*>(message->globals);
     message->globals = nullptr;
     return kAINoErr;
