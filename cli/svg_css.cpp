@@ -211,7 +211,8 @@ std::optional<StyleSheet::Selector> StyleSheet::parseSelector(std::string_view t
             return std::nullopt;  // "+", "~" and whatever else
         }
     }
-    if (selector.compounds.empty()) return std::nullopt;
+    if (selector.compounds.empty() || selector.compounds.size() > kMaxCompounds)
+        return std::nullopt;
     selector.specificity = ids * 1'000'000 + classes * 1'000 + types;
     return selector;
 }
@@ -282,24 +283,34 @@ bool StyleSheet::matches(const Compound& compound, const pugi::xml_node& element
     return true;
 }
 
-bool StyleSheet::matches(const Selector& selector, const pugi::xml_node& element,
-                         const ElementFacts& facts) {
-    std::size_t k = selector.compounds.size() - 1;
+bool StyleSheet::matchesAt(const Selector& selector, std::size_t k, const pugi::xml_node& element,
+                           const ElementFacts& facts) const {
     if (!matches(selector.compounds[k], element, facts)) return false;
-    pugi::xml_node at = element;
-    // Right to left; a descendant combinator takes the nearest ancestor that matches.
-    while (k > 0) {
-        const char combinator = selector.combinators[k - 1];
-        --k;
-        at = parentElement(at);
-        if (combinator == '>') {
-            if (!at || !matches(selector.compounds[k], at, facts)) return false;
-        } else {
-            while (at && !matches(selector.compounds[k], at, facts)) at = parentElement(at);
-            if (!at) return false;
+    if (k == 0) return true;
+    const pugi::xml_node parent = parentElement(element);
+    if (!parent) return false;
+    return selector.combinators[k - 1] == '>' ? matchesAt(selector, k - 1, parent, facts)
+                                              : matchesAbove(selector, k - 1, parent, facts);
+}
+
+bool StyleSheet::matchesAbove(const Selector& selector, std::size_t k,
+                              const pugi::xml_node& element, const ElementFacts& facts) const {
+    std::vector<const void*> path;
+    bool result = false;
+    for (pugi::xml_node at = element; at; at = parentElement(at)) {
+        const auto known = above_.find({&selector, k, at.internal_object()});
+        if (known != above_.end()) {
+            result = known->second;
+            break;
+        }
+        path.push_back(at.internal_object());
+        if (matchesAt(selector, k, at, facts)) {
+            result = true;
+            break;
         }
     }
-    return true;
+    for (const void* on : path) above_[{&selector, k, on}] = result;
+    return result;
 }
 
 StyleSheet::Winner StyleSheet::winner(const pugi::xml_node& element, std::string_view property,
@@ -310,7 +321,8 @@ StyleSheet::Winner StyleSheet::winner(const pugi::xml_node& element, std::string
         const CssDeclaration* found = nullptr;
         for (const CssDeclaration& declaration : rule.declarations)
             if (declaration.property == property) found = &declaration;  // the last one counts
-        if (!found || !matches(rule.selector, element, facts)) continue;
+        if (!found || !matchesAt(rule.selector, rule.selector.compounds.size() - 1, element, facts))
+            continue;
         const bool wins =
             !best.declaration || (found->important && !bestImportant) ||
             (found->important == bestImportant && rule.selector.specificity >= best.specificity);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarnis::cli {
@@ -33,10 +34,12 @@ public:
 
 // The rules of a document's style sheets. Selectors: type, universal, class, id, attribute
 // ([a], [a=v], [a~=v]), :first-child, descendant and child combinators, grouped with commas. A
-// rule with any other selector is dropped whole, as CSS drops it; at-rules are skipped (nothing
-// is ever fetched).
+// rule with any other selector, or one of more than kMaxCompounds parts, is dropped whole, as CSS
+// drops what it cannot read; at-rules are skipped (nothing is ever fetched).
 class StyleSheet {
 public:
+    static constexpr std::size_t kMaxCompounds = 16;
+
     void add(std::string_view css);
     bool empty() const { return rules_.empty(); }
 
@@ -74,10 +77,31 @@ private:
     static std::optional<Selector> parseSelector(std::string_view text);
     static bool matches(const Compound& compound, const pugi::xml_node& element,
                         const ElementFacts& facts);
-    static bool matches(const Selector& selector, const pugi::xml_node& element,
-                        const ElementFacts& facts);
+    // Whether the selector's compounds up to k match, compound k on the element itself.
+    bool matchesAt(const Selector& selector, std::size_t k, const pugi::xml_node& element,
+                   const ElementFacts& facts) const;
+    // The same with compound k on the element or any of its ancestors, remembered for every
+    // element on the way: each answer is found once, however deep the document nests.
+    bool matchesAbove(const Selector& selector, std::size_t k, const pugi::xml_node& element,
+                      const ElementFacts& facts) const;
+
+    struct MemoKey {
+        const Selector* selector;
+        std::size_t k;
+        const void* element;
+        bool operator==(const MemoKey& other) const {
+            return selector == other.selector && k == other.k && element == other.element;
+        }
+    };
+    struct MemoHash {
+        std::size_t operator()(const MemoKey& key) const {
+            return std::hash<const void*>()(key.element) ^
+                   (std::hash<const void*>()(key.selector) << 1) ^ (key.k << 7);
+        }
+    };
 
     std::vector<Rule> rules_;  // in document order
+    mutable std::unordered_map<MemoKey, bool, MemoHash> above_;
 };
 
 // The geometry properties of one element after the cascade; nothing where no declaration and no

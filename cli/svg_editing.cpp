@@ -80,6 +80,7 @@ std::string SvgSheet::uniqueId(std::string_view base) const {
 }
 
 pugi::xml_node SvgSheet::newDrawingLayer(std::string_view title) {
+    names_.forgetScopes();  // elements come and go
     const std::string inkscape = prefixFor(kInkscapeNamespace, "inkscape");
     const pugi::xml_node current = currentLayer();
     pugi::xml_node layer;
@@ -100,6 +101,7 @@ pugi::xml_node SvgSheet::newDrawingLayer(std::string_view title) {
 }
 
 pugi::xml_node SvgSheet::emptyDrawingLayer(std::string_view title) {
+    names_.forgetScopes();  // elements come and go
     const std::optional<SheetLayer> existing = layer(title);
     if (!existing) return newDrawingLayer(title);
     pugi::xml_node node = existing->node;
@@ -132,6 +134,7 @@ void SvgSheet::ensureToolLayer(std::string_view title) {
 }
 
 void SvgSheet::removeLayer(const SheetLayer& layer) {
+    names_.forgetScopes();  // elements come and go
     // The line break in front of it goes with it.
     const pugi::xml_node before = layer.node.previous_sibling();
     if (before.type() == pugi::node_pcdata && isBlankText(before.value()))
@@ -147,6 +150,7 @@ void SvgSheet::lockLayer(pugi::xml_node layer) {
 }
 
 pugi::xml_node SvgSheet::appendToLayer(pugi::xml_node layer, const char* elementName) {
+    names_.forgetScopes();  // elements come and go
     pugi::xml_node last = layer.last_child();
     if (!(last.type() == pugi::node_pcdata && isBlankText(last.value()))) {
         last = layer.append_child(pugi::node_pcdata);

@@ -296,18 +296,30 @@ SvgNames::SvgNames(const pugi::xml_node& root, const XmlText& text) : text_(&tex
     }
 }
 
-std::optional<std::string> SvgNames::uriOf(const pugi::xml_node& node,
-                                           std::string_view prefix) const {
+const std::string* SvgNames::uriOf(const pugi::xml_node& node, std::string_view prefix) const {
     const std::string attribute = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
-    if (nestedDeclarations_) {
-        for (pugi::xml_node at = node; at && at.type() == pugi::node_element; at = at.parent())
-            if (const pugi::xml_attribute declared = at.attribute(attribute.c_str()))
-                return text_->attributeValue(declared.value());
-        return std::nullopt;
+    if (!nestedDeclarations_) {
+        const auto found = rootUris_.find(std::string(prefix));
+        return found == rootUris_.end() ? nullptr : &found->second;
     }
-    const auto found = rootUris_.find(std::string(prefix));
-    if (found == rootUris_.end()) return std::nullopt;
-    return found->second;
+    std::unordered_map<const void*, const std::string*>& known = scopes_[attribute];
+    std::vector<const void*> path;
+    const std::string* uri = nullptr;
+    for (pugi::xml_node at = node; at && at.type() == pugi::node_element; at = at.parent()) {
+        const auto found = known.find(at.internal_object());
+        if (found != known.end()) {
+            uri = found->second;
+            break;
+        }
+        path.push_back(at.internal_object());
+        if (const pugi::xml_attribute declared = at.attribute(attribute.c_str())) {
+            const std::string value = text_->attributeValue(declared.value());
+            uri = &uris_.emplace(value, value).first->second;
+            break;
+        }
+    }
+    for (const void* on : path) known[on] = uri;
+    return uri;
 }
 
 std::string_view SvgNames::of(const pugi::xml_node& node) const {
@@ -322,7 +334,7 @@ std::string_view SvgNames::of(const pugi::xml_node& node) const {
             std::string_view(rootPrefix_).substr(0, prefix.size()) == prefix)
             return local;
     }
-    const std::optional<std::string> uri = uriOf(node, prefix);
+    const std::string* uri = uriOf(node, prefix);
     return uri && *uri == kSvgUri ? local : "";
 }
 

@@ -88,14 +88,22 @@ public:
     const std::string& rootPrefix() const { return rootPrefix_; }
     // "P:name" for the prefix the root binds to `uri` ("fallback:name" when none does).
     std::string qualified(const char* uri, const char* fallback, const char* name) const;
+    // To be called when elements are added or removed: what was found for them is forgotten.
+    void forgetScopes() const { scopes_.clear(); }
 
 private:
-    std::optional<std::string> uriOf(const pugi::xml_node& node, std::string_view prefix) const;
+    const std::string* uriOf(const pugi::xml_node& node, std::string_view prefix) const;
 
     std::unordered_map<std::string, std::string> rootUris_;  // prefix ("" default) -> uri
     std::string rootPrefix_;
     bool nestedDeclarations_ = false;
     const XmlText* text_ = nullptr;
+    // With declarations below the root: for each attribute ("xmlns", "xmlns:P"), the namespace
+    // found for each element asked about (null for none), so that each element is looked up
+    // once however deep it stands.
+    mutable std::unordered_map<std::string, std::unordered_map<const void*, const std::string*>>
+        scopes_;
+    mutable std::unordered_map<std::string, std::string> uris_;  // each namespace held once
 };
 
 }  // namespace tarnis::cli

@@ -75,6 +75,11 @@ TEST(SvgLimits, WhatAFileCanMakeBigIsBounded) {
          sheetWithCut(repeated("<g>", 10000) + R"svg(<path d="M 20 20 L 30 30"/>)svg" +
                       repeated("</g>", 10000)),
          "cut", 0, ""},
+        {"10,000 nested groups under a style sheet and a namespace declared below the root",
+         sheetWithCut(R"svg(<o:x xmlns:o="urn:o"/><g class="in">)svg" + repeated("<g>", 10000) +
+                          R"svg(<path d="M 20 20 L 30 30"/>)svg" + repeated("</g>", 10000) + "</g>",
+                      "<style>.out g g path, .in > g > g { visibility: visible }</style>"),
+         "cut", 0, ""},
         {"30 nested pairs of uses (a billion shapes)",
          sheetWithCut(R"svg(<use href="#u30"/>)svg", "<defs>" + uses + "</defs>"), "cut", 1,
          "draws more than 100000 elements through <use> and entities, the most a layer may draw"},
