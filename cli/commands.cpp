@@ -157,8 +157,10 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
     drawMarksAndGuides(sheet, kSettings);
-    // The job, and every output whose name is known, are checked before a number is spent.
-    jobText(readJob(sheet), kSettings, sheetPath);
+    // The job, and every output whose name is known, are checked before a number is spent. The
+    // paths are read once: the QR layer that comes next changes no tool layer and no mark.
+    SheetJob job = readJob(sheet);
+    jobText(job, kSettings, sheetPath);
     const std::string stem = stemOf(sheetPath);
     const std::string svgPath = join(folder, stem + ".svg"), pdfPath = join(folder, stem + ".pdf"),
                       pngPath = join(folder, stem + "-preview.png");
@@ -169,7 +171,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
 
     const std::string number = issueJobNumber(counterFileOf(options));
     drawQrLabel(sheet, kSettings, number);
-    const SheetJob job = readJob(sheet);
+    job.jobName = number;
     const std::string jobPath = join(folder, jobFileName(job, sheetPath));
     requireWritableDestination(jobPath);
     refuseWritingOntoSheet(jobPath, input, "give another folder with --out");

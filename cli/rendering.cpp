@@ -80,10 +80,17 @@ void drawStrokes(cairo_t* context, const std::vector<JobStroke>& strokes, double
             cairo_set_source_rgb(context, 0.0, 0.35, 1.0);
         else
             cairo_set_source_rgb(context, 0.9, 0.0, 0.0);
-        cairo_move_to(context, stroke.points.front().x, stroke.points.front().y);
-        for (std::size_t i = 1; i < stroke.points.size(); ++i)
-            cairo_line_to(context, stroke.points[i].x, stroke.points[i].y);
-        cairo_stroke(context);
+        // Stroked a few lines at a time: the renderer's cost for one stroke grows with the
+        // crossings inside it, and a long zigzag crosses itself everywhere. Round joins and caps
+        // make the pieces meet as one line would.
+        constexpr std::size_t kLinesPerStroke = 32;
+        for (std::size_t from = 0; from + 1 < stroke.points.size(); from += kLinesPerStroke) {
+            const std::size_t to = std::min(from + kLinesPerStroke, stroke.points.size() - 1);
+            cairo_move_to(context, stroke.points[from].x, stroke.points[from].y);
+            for (std::size_t i = from + 1; i <= to; ++i)
+                cairo_line_to(context, stroke.points[i].x, stroke.points[i].y);
+            cairo_stroke(context);
+        }
     }
 }
 

@@ -84,8 +84,12 @@ std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title) {
     const std::optional<SheetLayer> layer = sheet.layer(title);
     if (!layer) return paths;
     for (const PlacedShape& shape : sheet.shapesOn(*layer)) {
-        for (const Geom::Path& subpath : shape.outline)
+        for (const Geom::Path& subpath : shape.outline) {
             paths.push_back({shape.where, cubicSegments(subpath, arcTolerance())});
+            // Kept for the whole job: without the room the vector grew into (up to a third of
+            // a long path's segments).
+            paths.back().segments.shrink_to_fit();
+        }
     }
     return paths;
 }
