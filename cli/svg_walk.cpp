@@ -362,11 +362,10 @@ private:
         if (!target)
             throw UserError(where(use, inFragment) + ": refers to " + href +
                             ", which the document does not have");
+        // A use inside what it refers to repeats until this depth (or, branching, until the bound
+        // on expanded elements): no search of its ancestors is needed to find the loop.
         if (context.useDepth >= kMaxUseDepth)
             throw UserError(where(use, inFragment) + ": refers back to itself");
-        for (pugi::xml_node above = use; above; above = above.parent())
-            if (above == target)
-                throw UserError(where(use, inFragment) + ": refers back to itself");
 
         Context inner = context;
         inner.useDepth = context.useDepth + 1;
@@ -490,7 +489,9 @@ private:
 };
 
 std::vector<PlacedShape> SvgSheet::shapesOn(const SheetLayer& layer) const {
-    return ShapeWalk(*this, layer).shapes();
+    std::vector<PlacedShape> shapes = ShapeWalk(*this, layer).shapes();
+    names_.forgetScopes();  // the walk's entity fragments are gone
+    return shapes;
 }
 
 }  // namespace tarnis::cli

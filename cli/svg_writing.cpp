@@ -73,8 +73,10 @@ std::string SvgSheet::printText() const {
             layer.title == layer_title::assist)
             root.remove_child(layer.node);
     }
+    std::string text = textWithRoot(root);
+    names_.forgetScopes();  // the copy's elements are about to go
     // The renderer reads the copy as the UTF-8 it now is.
-    return encoding_ == "UTF-8" ? textWithRoot(root) : declaredAsUtf8(textWithRoot(root));
+    return encoding_ == "UTF-8" ? text : declaredAsUtf8(std::move(text));
 }
 
 }  // namespace tarnis::cli
