@@ -455,17 +455,18 @@ LONG WINAPI reportCrash(EXCEPTION_POINTERS* exception) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-struct Sweep {
-    int year;
-    int stride;  // 1: every point; n: points 1, 1 + n, ... and the last
-};
+// Every year shares the commands' code; only the suites' versions differ. 2021 is swept whole,
+// the other years at every seventh call (calls 1, 8, 15, ... and the last).
+constexpr int kWholeYear = 2021;
+constexpr int kShortStride = 7;
 
-class FaultSweep : public ::testing::TestWithParam<Sweep> {};
+class FaultSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(FaultSweep, EveryHostCallOfEachCommandFailsSoundly) {
-    const Sweep sweep = GetParam();
+    const int year = GetParam();
+    const int stride = year == kWholeYear ? 1 : kShortStride;
     SetUnhandledExceptionFilter(reportCrash);
-    auto host = tarnis_test::loadedHost(sweep.year);
+    auto host = tarnis_test::loadedHost(year);
     Sweeper sweeper(*host, sweepSheet());
     host->setDocument(sweeper.sheet());
     ASSERT_EQ(host->startup(), kAINoErr) << host->faults();
@@ -489,7 +490,7 @@ TEST_P(FaultSweep, EveryHostCallOfEachCommandFailsSoundly) {
         const auto started = std::chrono::steady_clock::now();
         const int points = static_cast<int>(reference.points.size());
         std::vector<int> failing;
-        for (int n = 1; n <= points; n += sweep.stride) failing.push_back(n);
+        for (int n = 1; n <= points; n += stride) failing.push_back(n);
         if (!failing.empty() && failing.back() != points) failing.push_back(points);
         int sound = 0;
         std::ostringstream unsound;
@@ -508,7 +509,7 @@ TEST_P(FaultSweep, EveryHostCallOfEachCommandFailsSoundly) {
         }
         const int swept = static_cast<int>(failing.size());
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-        std::cout << button << " (" << sweep.year << "): " << points << " host calls, " << swept
+        std::cout << button << " (" << year << "): " << points << " host calls, " << swept
                   << " swept in " << std::fixed << std::setprecision(1) << took.count() << " s, "
                   << sound << " sound" << (swept == sound ? "" : ", unsound:") << "\n"
                   << unsound.str() << std::flush;
@@ -521,13 +522,6 @@ TEST_P(FaultSweep, EveryHostCallOfEachCommandFailsSoundly) {
     EXPECT_TRUE(tarnis_test::eachSuiteHeldOnce(*host));
 }
 
-// Every year shares the commands' code; only the suites' versions differ. 2021 is swept whole,
-// the other years at every seventh call.
-INSTANTIATE_TEST_SUITE_P(Years, FaultSweep,
-                         ::testing::Values(Sweep{2021, 1}, Sweep{2017, 7}, Sweep{2018, 7},
-                                           Sweep{2019, 7}, Sweep{2020, 7}),
-                         [](const ::testing::TestParamInfo<Sweep>& sweep) {
-                             return std::to_string(sweep.param.year);
-                         });
+INSTANTIATE_TEST_SUITE_P(Years, FaultSweep, ::testing::ValuesIn(tarnis_test::kYears));
 
 }  // namespace
