@@ -76,6 +76,15 @@ TEST(HostileFiles, RefusedWithAMessageAndNothingWritten) {
              return std::vector<std::string>{"cut", f / "sheet.svg", "-o", f / "job.plt"};
          },
          "has 2 QR layers"},
+        {"run of a sheet with a second QR layer",
+         [](const TemporaryFolder& f) {
+             writeAll(f / "sheet.svg",
+                      sheetNumbered("50000009", layer(qrLayerTitle("50000007"), "")));
+             ::mkdir((f / "out").c_str(), 0755);
+             return std::vector<std::string>{"run",     f / "sheet.svg", "--out",
+                                             f / "out", "--counter",     f / "c.ini"};
+         },
+         "has 2 QR layers"},
         {"-o onto the job file of another number",
          [](const TemporaryFolder& f) {
              writeAll(f / "sheet.svg", sheetNumbered("50000009"));

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -137,6 +138,13 @@ TEST(Program, UsageAndHelp) {
     const Result help = run({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: tarnis VERB SHEET.svg"), std::string::npos);
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    // "tarnis 1.0": the project's version, a number.
+    EXPECT_EQ(version.out.rfind("tarnis ", 0), 0u) << version.out;
+    ASSERT_GT(version.out.size(), 8u);
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.out[7]))) << version.out;
+    EXPECT_EQ(version.out.back(), '\n');
     for (const char* verb : {"marks", "qr", "pdf", "cut", "run"}) {
         const Result verbHelp = run({verb, "--help"});
         EXPECT_EQ(verbHelp.status, 0) << verb;
