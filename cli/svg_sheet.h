@@ -45,8 +45,8 @@ std::string decodedId(std::string_view id);
 class SvgSheet {
 public:
     // Reads an SVG document; `name` is how messages call it (its path). Throws UserError for text
-    // that is not XML, a document that is not SVG, one without a usable page size or without
-    // layers.
+    // that is not XML, in an encoding it could not be written back in, a document that is not
+    // SVG, one without a usable page size (or one over 50 m on a side) or without layers.
     static SvgSheet fromText(std::string text, std::string name);
     static SvgSheet fromFile(const std::string& path);
 
@@ -71,8 +71,10 @@ public:
     // The topmost layer whose title starts with the QR layer's prefix.
     std::optional<SheetLayer> qrLayer() const;
 
-    // The shapes on a layer in document order (paint order), nested groups and uses of shapes
-    // included, text and images left out. Throws UserError for a shape that cannot be read.
+    // The shapes on a layer in paint order as an SVG renderer draws them (groups, nested
+    // viewports, uses of shapes, groups, symbols and viewports, the applicable child of a switch),
+    // hidden ones, text and images left out; the layer itself counts as shown. Throws UserError
+    // for a shape that cannot be read, naming it, and for a layer past the walk's bounds.
     std::vector<PlacedShape> shapesOn(const SheetLayer& layer) const;
 
     // The layer with this title emptied, or a new one above the current layer; its transform set
@@ -88,10 +90,11 @@ public:
     // Appends an element to a layer on a line of its own.
     pugi::xml_node appendToLayer(pugi::xml_node layer, const char* elementName);
 
-    // The document as text, as read but for the program's edits.
+    // The document as the bytes of its file, as read but for the program's edits: in its own
+    // encoding, references as they were written.
     std::string text() const;
-    // The document as it prints: without the layers that never print (the cut, crease and assist
-    // layers).
+    // The document as it prints, as UTF-8: without the layers that never print (the cut, crease
+    // and assist layers).
     std::string printText() const;
 
 private:
