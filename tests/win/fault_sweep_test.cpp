@@ -494,10 +494,12 @@ TEST_P(FaultSweep, EveryHostCallOfEachCommandFailsSoundly) {
         if (!failing.empty() && failing.back() != points) failing.push_back(points);
         int sound = 0;
         std::ostringstream unsound;
+        std::map<std::string, int> told;  // what the operator read, and how often
         for (const int n : failing) {
             gWhere = button + " call " + std::to_string(n) + " (" +
                      reference.points[static_cast<size_t>(n - 1)] + ")";
             const PressResult point = sweeper.press(button, n);
+            for (const hostsim::MessageBoxShown& message : point.messages) ++told[message.text];
             const auto problems = problemsOf(button, sweeper.sheet(), reference, n, point);
             if (problems.empty()) {
                 ++sound;
@@ -512,7 +514,10 @@ TEST_P(FaultSweep, EveryHostCallOfEachCommandFailsSoundly) {
         std::cout << button << " (" << year << "): " << points << " host calls, " << swept
                   << " swept in " << std::fixed << std::setprecision(1) << took.count() << " s, "
                   << sound << " sound" << (swept == sound ? "" : ", unsound:") << "\n"
-                  << unsound.str() << std::flush;
+                  << unsound.str();
+        for (const auto& [text, times] : told)
+            std::cout << "  told " << times << " times: " << text << "\n";
+        std::cout << std::flush;
         unsoundTotal += swept - sound;
     }
     EXPECT_EQ(unsoundTotal, 0) << "unsound points: see above";
