@@ -136,8 +136,7 @@ bool FaultMode::isPoison(const void* handle) const {
 void FaultMode::refuse(const void* handle, const char* what) const {
     if (!isPoison(handle)) return;
     auto origin = origins_.find(reinterpret_cast<uintptr_t>(handle));
-    const std::string from =
-        origin != origins_.end() ? origin->second : "AI Matching Art Suite GetSelectedArt";
+    const std::string from = origin != origins_.end() ? origin->second : "call";
     throw PoisonedHandle{std::string(what) + " from the failed " + from};
 }
 
@@ -147,6 +146,7 @@ AIArtHandle** FaultMode::poisonArtArray(const std::string& origin) {
         for (int32_t i = 0; i < kPoisonInt32; ++i)
             poisonArt_.push_back(static_cast<AIArtHandle>(poison(origin)));
         poisonArtFirst_ = poisonArt_.data();
+        origins_[reinterpret_cast<uintptr_t>(&poisonArtFirst_)] = origin;
     }
     return &poisonArtFirst_;
 }
