@@ -309,6 +309,7 @@ private:
                                    const Context& context, std::optional<double> fallback) const {
         if (!node.attribute(name)) return fallback;
         const std::string text = sheet_.value(node, name);
+        if (trimmedText(text) == "auto") return fallback;  // SVG 2: as if it were not given
         const std::optional<Length> length = parseLength(text);
         if (!length)
             throw UserError(where(node, context.entityDepth > 0) + ": " + name + "=\"" + text +
@@ -333,10 +334,11 @@ private:
         Viewport inner{*width, *height, parent.rootWidth, parent.rootHeight};
         if (box.attribute("viewBox")) {
             const std::optional<ViewBox> viewBox = parseViewBox(sheet_.value(box, "viewBox"));
-            const std::optional<AspectRatio> ratio =
-                parseAspectRatio(sheet_.value(box, "preserveAspectRatio"));
-            if (viewBox && ratio && viewBox->width > 0 && viewBox->height > 0) {
-                fit = viewBoxTransform(*viewBox, *ratio, *width, *height);
+            // A preserveAspectRatio that does not parse is its default, as renderers take it.
+            const AspectRatio ratio =
+                parseAspectRatio(sheet_.value(box, "preserveAspectRatio")).value_or(AspectRatio{});
+            if (viewBox && viewBox->width > 0 && viewBox->height > 0) {
+                fit = viewBoxTransform(*viewBox, ratio, *width, *height);
                 inner.width = viewBox->width;
                 inner.height = viewBox->height;
             }
