@@ -76,6 +76,14 @@ Files filesIn(const std::string& folder) {
     return files;
 }
 
+std::set<std::string> namesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file()) names.insert(entry.path().filename().string());
+    return names;
+}
+
 void emptyFolder(const std::string& folder) {
     for (const auto& [name, content] : filesIn(folder)) fs::remove(fs::path(folder) / name);
 }
@@ -192,6 +200,7 @@ HostObjects hostObjects(const hostsim::Host& host) {
 struct PressResult {
     hostsim::Document document;
     Files jobFolder, commonFolder;
+    std::vector<std::string> newInPublic;  // files the press left beside the counter file
     std::string counter;
     std::vector<std::string> points;
     std::optional<std::string> injected;
@@ -260,6 +269,7 @@ public:
         restore(button);
         const HostObjects before = hostObjects(host_);
         const size_t messagesBefore = host_.messageBoxes().size();
+        const std::set<std::string> publicBefore = namesIn(kPublic);
         const int dialogsBefore = host_.saveDialogsShown();
 
         host_.armFaults(failingCall);
@@ -272,6 +282,8 @@ public:
         result.jobFolder = filesIn(kJobFolder);
         result.commonFolder = filesIn(kCommonFolder);
         result.counter = readFile(kCounterFile);
+        for (const std::string& name : namesIn(kPublic))
+            if (!publicBefore.count(name)) result.newInPublic.push_back(name);
         result.points = host_.faultPoints();
         result.injected = host_.injectedFault();
         result.messages = since(host_.messageBoxes(), messagesBefore);
@@ -327,6 +339,8 @@ void judgeFiles(const std::string& button, const PressResult& reference, const P
                 std::vector<std::string>& problems) {
     judgeFolder("job folder", point.jobFolder, button == "S" ? reference.jobFolder : Files{},
                 problems);
+    for (const std::string& name : point.newInPublic)
+        problems.push_back("left \"" + name + "\" beside the counter file");
     if (button == "O") {
         auto copy = point.commonFolder.find(kCopyName);
         if (copy != point.commonFolder.end() && copy->second == kOlderCopy)
