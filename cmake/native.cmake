@@ -98,6 +98,7 @@ endif()
 # The command-line program's tests, after the cross builds: one compares with their outputs.
 add_subdirectory(tests/cli)
 add_subdirectory(tests/ledger)
+add_subdirectory(tests/ledger_plugin)
 if(TARNIS_RELEASE_DIR)
   add_subdirectory(tests/package)
 endif()
