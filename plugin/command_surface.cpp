@@ -202,6 +202,8 @@ LRESULT CALLBACK MyPluginPlugin::panelWindowProc(HWND window, UINT message, WPAR
 
 namespace {
 
+constexpr WPARAM kCopyButton = 6;
+
 // The control ids of the four buttons, in the whole wParam of their click (notification code 0 in
 // the high word).
 bool isButtonClick(UINT message, WPARAM wParam) {
@@ -225,6 +227,8 @@ bool MyPluginPlugin::handlePanelCommand(LRESULT*, HWND window, UINT message, WPA
         notice = runButtonCommand(wParam, window);
     } catch (const ai::Error&) {
         if (!isButtonClick(message, wParam)) return false;
+        // The print step must never take another document's copy for this one's.
+        if (wParam == kCopyButton) discardDocumentCopies();
         notice = "The command did not run: the host application did not let it start.";
     }
     // Told once the command's app context is closed: the box has a message loop of its own.
@@ -238,7 +242,7 @@ Notice MyPluginPlugin::runButtonCommand(WPARAM button, HWND window) {
             return drawMarksAndGuides(jobSettings());
         case 5:
             return drawQrLabel(jobSettings());
-        case 6:
+        case kCopyButton:
             return saveDocumentCopy();
         case 7:
             // The save dialog belongs to the panel's window.

@@ -20,8 +20,13 @@ Notice drawMarksAndGuides(const JobSettings& settings);
 // QR layer is gone.
 Notice drawQrLabel(const JobSettings& settings);
 
-// "O": a PDF copy of the document as "ABDOPQR.pdf" in the public documents folder.
+// "O": a PDF copy of the document as "ABDOPQR.pdf" in the public documents folder. Whatever stops
+// it, no older copy stays under that name.
 Notice saveDocumentCopy();
+
+// O's first step, which needs no host: the older copy, and any copy an earlier save left under
+// the name the host saves to, removed. Also done when O cannot even start.
+void discardDocumentCopies();
 
 // "S": the save dialog (owned by `owner`) and then the job file.
 Notice saveJobFileDialog(HWND owner, const JobSettings& settings);

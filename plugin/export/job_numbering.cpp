@@ -246,16 +246,19 @@ Notice saveJobFileDialog(HWND owner, const JobSettings& settings) {
                       [&] { showDialogAndWriteJob(owner, settings); });
 }
 
-namespace {
-
-void saveCopy() {
+void discardDocumentCopies() {
     // The print step takes whatever "ABDOPQR.pdf" holds: the older copy goes before the new one
     // is made, so that a failed save leaves no copy rather than another document's. A copy held
     // open by a viewer cannot go, and stays.
     DeleteFileA(kCopyFinal);
     // A copy left from an earlier failed save must not be taken for the new one.
     DeleteFileA(kCopyAsSaved);
+}
 
+namespace {
+
+void saveCopy() {
+    discardDocumentCopies();
     bool saved = true;
     try {
         saveDocumentAs(kCopyAsSaved);

@@ -199,6 +199,28 @@ void expectSurfaceTakenDown(hostsim::Host& host, End end) {
     EXPECT_EQ(host.flyoutMenusAlive(), 0);
 }
 
+// A command that stops tells the operator why, in a box of the panel's own: one that did its
+// work shows none.
+TEST_P(Surface, ACommandThatStopsTellsTheOperatorInABoxOwnedByThePanel) {
+    ASSERT_EQ(host->chooseMenuItem("Tarnis"), kAINoErr);
+    char folder[MAX_PATH] = {};
+    ASSERT_GT(GetTempPathA(MAX_PATH, folder), 0u);
+    host->answerSaveDialogWith(std::string(folder) + "tarnis-surface-job");
+    ASSERT_TRUE(host->clickPanelButton(kPanel, "S"));
+    const auto& boxes = host->messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Tarnis");
+    EXPECT_TRUE(boxes[0].ownedByPanel);
+    EXPECT_EQ(boxes[0].text,
+              "The cutting job was not written: the sheet has no registration marks. Press M "
+              "first.");
+    EXPECT_EQ(GetFileAttributesA((std::string(folder) + "tarnis-surface-job.plt").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+
+    ASSERT_TRUE(host->clickPanelButton(kPanel, "M"));
+    EXPECT_EQ(host->messageBoxes().size(), 1u);
+}
+
 TEST_P(Surface, TheApplicationShutdownTakesTheSurfaceDown) {
     expectSurfaceTakenDown(
         *host, [&] { EXPECT_EQ(host->notify(kAIApplicationShutdownNotifier), kAINoErr); });
