@@ -131,6 +131,13 @@ void SvgSheet::ensureToolLayer(std::string_view title) {
     if (std::string_view(node.attribute("display").value()) == "none")
         node.attribute("display").set_value("inline");
     replaceStyleValue(node, "display", "none", "inline");
+    // Hidden by a style sheet's rule (an exporting editor's ".st0{display:none}"): shown by its
+    // own style, which comes before any such rule.
+    if (hiddenByStyleSheet(node)) {
+        std::string style(trimmedText(node.attribute("style").value()));
+        if (!style.empty() && style.back() != ';') style += ';';
+        setValue(node, "style", style + "display:inline");
+    }
 }
 
 void SvgSheet::removeLayer(const SheetLayer& layer) {

@@ -112,6 +112,8 @@ private:
     std::string inkscapeAttribute(const char* name) const;
     // The layers among the children of `root` (this document's root, or that of a copy).
     std::vector<SheetLayer> layersUnder(const pugi::xml_node& root) const;
+    // Whether the document's style sheets leave this element with display:none.
+    bool hiddenByStyleSheet(const pugi::xml_node& element) const;
     // An attribute's value as XML means it (references expanded), "" when it is missing.
     std::string value(const pugi::xml_node& element, const char* attribute) const;
     // Sets an attribute to a value the program chose, escaped for the document's raw text.

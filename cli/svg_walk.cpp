@@ -135,6 +135,11 @@ public:
         return std::move(shapes_);
     }
 
+    bool displayNone(const pugi::xml_node& element) const {
+        const GeometryStyle style = cascadedStyle(element, styleSheet_, *this);
+        return style.display && trimmedText(*style.display) == "none";
+    }
+
     std::string_view name(const pugi::xml_node& element) const override {
         return sheet_.names_.of(element);
     }
@@ -489,6 +494,13 @@ private:
     std::size_t expanded_ = 0;
     std::size_t segments_ = 0;
 };
+
+bool SvgSheet::hiddenByStyleSheet(const pugi::xml_node& element) const {
+    const SheetLayer none{element, ""};
+    const bool hidden = ShapeWalk(*this, none).displayNone(element);
+    names_.forgetScopes();
+    return hidden;
+}
 
 std::vector<PlacedShape> SvgSheet::shapesOn(const SheetLayer& layer) const {
     std::vector<PlacedShape> shapes = ShapeWalk(*this, layer).shapes();

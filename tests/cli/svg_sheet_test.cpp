@@ -137,6 +137,17 @@ TEST(SvgDocument, MarksTwiceLeaveOneSetAndKeepTheToolLayersContent) {
                  "opacity:1;display:inline");
 }
 
+// A tool layer an exporting editor hid with a class rule is shown, as the host shows it.
+TEST(SvgDocument, MarksShowAToolLayerHiddenByAStyleSheet) {
+    cli::SvgSheet sheet = sheetOf(
+        "<style>.st0{display:none}</style>" + layer("Art", "", "art") +
+        R"svg(<g id="_x5207__x5272__x5C42_" class="st0" style="opacity:1"><path d="M 1 1 L 2 2"/></g>)svg");
+    cli::drawMarksAndGuides(sheet, SheetSettings());
+    EXPECT_STREQ(sheet.layer(layer_title::cut)->node.attribute("style").value(),
+                 "opacity:1;display:inline");
+    EXPECT_FALSE(sheet.layer(layer_title::crease)->node.attribute("style"));
+}
+
 // New layers go above the layer the editor calls current, in the order the host's inserts leave.
 TEST(SvgDocument, NewLayersGoAboveTheCurrentLayer) {
     cli::SvgSheet sheet = sheetOf(R"svg(<sodipodi:namedview inkscape:current-layer="art"/>)svg" +
