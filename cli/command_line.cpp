@@ -1,4 +1,5 @@
 // The command line: verbs, their options and their help.
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <new>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "ledger.h"
+#include "ledger_commands.h"
 #include "user_error.h"
 
 // The build gives the project's version; a build without it still names one.
@@ -33,6 +36,8 @@ Verbs:
   pdf     the print copy: every layer that prints, as a vector PDF (O)
   cut     the HPGL job of the crease and cut layers, measured from the marks (S)
   run     all four in order into a folder, with a preview picture of the job
+  jobs    the shop's job ledger: recent jobs, or one job's row
+  ledger  `tarnis ledger init`: make or update the job ledger's schema
 
 Layers are the sheet's top-level groups, titled by the editor's layer label (or else the
 group's id): 切割层 cut, 压痕层 crease, 标记层 marks, 辅助层 guide frame, 附加层 ticks,
@@ -40,6 +45,10 @@ group's id): 切割层 cut, 压痕层 crease, 标记层 marks, 辅助层 guide f
 
 Job files are named after their job number; no verb replaces an existing one of another
 job unless given --force.
+
+With a job ledger (--ledger URL, or the environment variable TARNIS_LEDGER), qr and run take
+their numbers from the shop's PostgreSQL ledger and never from a counter file, and cut and run
+record each job file there.
 
 Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage.
 )";
@@ -50,7 +59,15 @@ struct Verb {
     bool output;   // -o FILE
     bool counter;  // --counter FILE
     bool folder;   // --out DIR
+    bool ledger;   // --ledger URL
 };
+
+const char* const kLedgerOption =
+    R"(  --ledger URL           the shop's job ledger: a libpq connection URI or key=value string
+                         (postgresql://tarnis_station@db.shop.lan/tarnis_ledger, or
+                         service=tarnis for ~/.pg_service.conf); by default $TARNIS_LEDGER.
+                         The password belongs in ~/.pgpass, never here.
+)";
 
 const std::map<std::string, Verb>& verbs() {
     static const std::map<std::string, Verb> table = {
@@ -67,9 +84,9 @@ Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
   --force                replace OUT.svg even when it is a job file (<number>.plt)
 )",
-          true, false, false}},
+          true, false, false, false}},
         {"qr",
-         {"tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE]",
+         {"tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE | --ledger URL]",
           R"(Issues the next job number, as the Q button does, and replaces the first QR layer
 with a new one titled 二维码:<number>: the number as a 10 mm QR code right of the top-left mark,
 and as text under it. The number is spent once issued, whatever happens next.
@@ -79,9 +96,11 @@ Options:
   --counter FILE         the counter file ([TARNISAIOP] QRCODE=<last number>) to issue from;
                          by default $XDG_STATE_HOME/tarnis/MyPlugin.ini (~/.local/state/...).
                          Processes sharing one file never issue the same number.
+  --ledger URL           issue the number from the shop's job ledger instead (see below);
+                         with a ledger, no number comes from a counter file, ever
   --force                replace OUT.svg even when it is a job file (<number>.plt)
 )",
-          true, true, false}},
+          true, true, false, true}},
         {"pdf",
          {"tarnis pdf SHEET.svg [-o SHEET.pdf]",
           R"(Writes the print copy, as the O button does: every layer but the cut, crease and
@@ -91,9 +110,9 @@ Options:
   -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
   --force                replace FILE.pdf even when it is a job file (<number>.plt)
 )",
-          true, false, false}},
+          true, false, false, false}},
         {"cut",
-         {"tarnis cut SHEET.svg [-o JOB.plt]",
+         {"tarnis cut SHEET.svg [-o JOB.plt] [--ledger URL]",
           R"(Writes the cutting job, as the S button does: the paths of 压痕层 (pen 1) and 切割层
 (pen 2), flattened to lines, as one line of HPGL in plotter units of 0.025 mm measured from the
 top-left mark, after the mark record. Needs the marks (`tarnis marks`).
@@ -102,10 +121,13 @@ Options:
   -o, --output JOB.plt   where to write it; by default <job number>.plt in the current folder
   --force                replace an existing job file that holds another job (of another
                          number, or of this number with other paths)
+  --ledger URL           record the job file (its path, size and SHA-256) under the sheet's
+                         job number in the shop's job ledger; when it cannot be recorded, the
+                         file stays written and the exit status is 1 (cut again to record it)
 )",
-          true, false, false}},
+          true, false, false, true}},
         {"run",
-         {"tarnis run SHEET.svg --out DIR [--counter FILE]",
+         {"tarnis run SHEET.svg --out DIR [--counter FILE | --ledger URL]",
           R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, which must
 exist (SHEET.svg itself is left as it is):
   DIR/SHEET.svg           the sheet with its marks and QR label
@@ -119,9 +141,35 @@ be written or the job cannot be cut.
 Options:
   --out DIR              the folder for the four files
   --counter FILE         the counter file, as for `tarnis qr`
+  --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
   --force                replace an existing DIR/<number>.plt that holds another job
 )",
-          false, true, true}},
+          false, true, true, true}},
+        {"jobs",
+         {"tarnis jobs [NUMBER] [--limit N] [--ledger URL]",
+          R"(Lists the most recent jobs of the shop's job ledger, highest number first: number,
+time issued (UTC), station, user, job file and sheet; or, given a NUMBER, every field of that
+job, with its job file's size and SHA-256 once it is recorded. Control characters in the
+stored names are shown escaped (\n, \x1b).
+
+Options:
+  --limit N              list N jobs (1 to 100000; 20 by default)
+)",
+          false, false, false, true}},
+        {"ledger",
+         {"tarnis ledger init [--counter FILE]... [--grant ROLE] [--ledger URL]",
+          R"(Makes the job ledger's schema, or brings an older one up to date, and prints its
+version and the next job number. Safe to run again and from several places at once; the
+numbers never move back.
+
+Options:
+  --counter FILE         a counter file of a station that issued numbers before (any number
+                         of times): the ledger starts after the highest number any of them
+                         has issued, so that no number is issued twice
+  --grant ROLE           give ROLE (the stations' group) exactly the rights that issuing and
+                         recording need
+)",
+          false, false, false, true}},
     };
     return table;
 }
@@ -137,6 +185,16 @@ struct Parsed {
     bool help = false;
 };
 
+// What `jobs` and `ledger init` are given.
+struct LedgerParsed {
+    std::vector<std::string> operands;
+    std::optional<std::string> ledger;
+    std::optional<std::string> limit;
+    std::vector<std::string> counters;
+    std::optional<std::string> role;
+    bool help = false;
+};
+
 // "--name VALUE" or "--name=VALUE".
 std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
                                        const std::string& argument, const std::string& name) {
@@ -146,6 +204,15 @@ std::optional<std::string> optionValue(const std::vector<std::string>& arguments
     }
     if (argument.rfind(name + "=", 0) == 0) return argument.substr(name.size() + 1);
     return std::nullopt;
+}
+
+// The numbers of the ledger and of a counter file would collide: a job ledger, once configured,
+// is the only place numbers come from.
+void refuseCounterWithLedger(bool counter, const std::optional<std::string>& ledger) {
+    if (!counter) return;
+    if (ledger) throw UsageError("--counter and --ledger exclude each other");
+    if (configuredLedger(std::nullopt))
+        throw UsageError("--counter cannot be used while TARNIS_LEDGER names a job ledger");
 }
 
 Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& arguments) {
@@ -168,6 +235,9 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
         } else if (auto folder = optionValue(arguments, i, argument, "--out");
                    folder && verb.folder) {
             options.folder = folder;
+        } else if (auto ledger = optionValue(arguments, i, argument, "--ledger");
+                   ledger && verb.ledger) {
+            options.ledger = ledger;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option " + argument);
         } else if (parsed.sheet.empty()) {
@@ -179,10 +249,80 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
     if (parsed.help) return parsed;
     if (parsed.sheet.empty()) throw UsageError("no sheet given");
     if (verb.folder && !parsed.options.folder) throw UsageError("--out DIR is needed");
-    for (const std::optional<std::string>* value :
-         {&parsed.options.output, &parsed.options.counter, &parsed.options.folder})
+    for (const std::optional<std::string>* value : {&parsed.options.output, &parsed.options.counter,
+                                                    &parsed.options.folder, &parsed.options.ledger})
+        if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
+    refuseCounterWithLedger(parsed.options.counter.has_value(), parsed.options.ledger);
+    return parsed;
+}
+
+LedgerParsed parseLedgerVerbArguments(const std::vector<std::string>& arguments, bool jobs) {
+    LedgerParsed parsed;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "-h" || argument == "--help") {
+            parsed.help = true;
+        } else if (auto ledger = optionValue(arguments, i, argument, "--ledger")) {
+            parsed.ledger = ledger;
+        } else if (auto limit = optionValue(arguments, i, argument, "--limit"); limit && jobs) {
+            parsed.limit = limit;
+        } else if (auto counter = optionValue(arguments, i, argument, "--counter");
+                   counter && !jobs) {
+            if (counter->empty()) throw UsageError("an option's value is empty");
+            parsed.counters.push_back(*counter);
+        } else if (auto role = optionValue(arguments, i, argument, "--grant"); role && !jobs) {
+            parsed.role = role;
+        } else if (argument.size() > 1 && argument[0] == '-') {
+            throw UsageError("unknown option " + argument);
+        } else {
+            parsed.operands.push_back(argument);
+        }
+    }
+    for (const std::optional<std::string>* value : {&parsed.ledger, &parsed.limit, &parsed.role})
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
     return parsed;
+}
+
+// A whole number from FIRST to LAST written in digits alone, for `what`.
+long long wholeNumber(const std::string& text, long long first, long long last, const char* what) {
+    const bool digits = !text.empty() && text.size() <= 12 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const long long value = digits ? std::stoll(text) : -1;
+    if (value < first || value > last)
+        throw UsageError(std::string(what) + " is a whole number from " + std::to_string(first) +
+                         " to " + std::to_string(last) + ", not \"" + printable(text) + "\"");
+    return value;
+}
+
+std::string ledgerOf(const LedgerParsed& parsed) {
+    const std::optional<std::string> ledger = configuredLedger(parsed.ledger);
+    if (!ledger) throw UsageError("no job ledger: give --ledger URL or set TARNIS_LEDGER");
+    return *ledger;
+}
+
+void runLedgerVerb(const std::string& name, const LedgerParsed& parsed, std::ostream& out) {
+    if (name == "jobs") {
+        if (parsed.operands.size() > 1)
+            throw UsageError("one job number at a time: " + parsed.operands[1] +
+                             " is one too many");
+        std::optional<long long> number;
+        if (!parsed.operands.empty())
+            number =
+                wholeNumber(parsed.operands.front(), 1, ledger::kLastJobNumber, "a job number");
+        if (number && parsed.limit) throw UsageError("--limit lists jobs: not with a NUMBER");
+        const int limit =
+            parsed.limit ? static_cast<int>(wholeNumber(*parsed.limit, 1, 100000, "--limit")) : 20;
+        listJobs(ledgerOf(parsed), number, limit, out);
+        return;
+    }
+    if (parsed.operands.empty() || parsed.operands.front() != "init")
+        throw UsageError(parsed.operands.empty()
+                             ? std::string("what to do: init")
+                             : "unknown ledger command \"" + printable(parsed.operands.front()) +
+                                   "\" (init)");
+    if (parsed.operands.size() > 1)
+        throw UsageError("init takes no operand: " + parsed.operands[1] + " is one too many");
+    initLedger(ledgerOf(parsed), parsed.counters, parsed.role.value_or(""), out);
 }
 
 void runVerb(const std::string& name, const Parsed& p, std::ostream& out) {
@@ -203,7 +343,8 @@ std::string sheetNamed(const std::vector<std::string>& arguments) {
     for (std::size_t i = 1; i < arguments.size(); ++i)
         if (!arguments[i].empty() && arguments[i][0] != '-' &&
             !(i > 1 && (arguments[i - 1] == "-o" || arguments[i - 1] == "--output" ||
-                        arguments[i - 1] == "--counter" || arguments[i - 1] == "--out")))
+                        arguments[i - 1] == "--counter" || arguments[i - 1] == "--out" ||
+                        arguments[i - 1] == "--ledger")))
             return arguments[i];
     return "the sheet";
 }
@@ -228,16 +369,22 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     const auto verb = verbs().find(name);
     if (verb == verbs().end()) {
         err << "tarnis: unknown verb \"" << name
-            << "\" (marks, qr, pdf, cut or run; see tarnis --help)\n";
+            << "\" (marks, qr, pdf, cut, run, jobs or ledger; see tarnis --help)\n";
         return 2;
     }
     try {
-        const Parsed parsed = parseVerbArguments(verb->second, arguments);
-        if (parsed.help) {
+        const bool ledgerVerb = name == "jobs" || name == "ledger";
+        const bool help = ledgerVerb ? parseLedgerVerbArguments(arguments, name == "jobs").help
+                                     : parseVerbArguments(verb->second, arguments).help;
+        if (help) {
             out << "Usage: " << verb->second.usage << "\n\n" << verb->second.help;
+            if (verb->second.ledger) out << (ledgerVerb ? "" : "\nJob ledger:\n") << kLedgerOption;
             return 0;
         }
-        runVerb(name, parsed, out);
+        if (ledgerVerb)
+            runLedgerVerb(name, parseLedgerVerbArguments(arguments, name == "jobs"), out);
+        else
+            runVerb(name, parseVerbArguments(verb->second, arguments), out);
         return 0;
     } catch (const UsageError& error) {
         err << "tarnis " << name << ": " << error.what() << "\nUsage: " << verb->second.usage

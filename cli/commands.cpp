@@ -8,6 +8,7 @@
 
 #include "files.h"
 #include "job_counter_file.h"
+#include "ledger_commands.h"
 #include "rendering.h"
 #include "sheet_drawing.h"
 #include "sheet_job.h"
@@ -79,9 +80,23 @@ SvgSheet loadSheet(const std::string& path) {
     return SvgSheet::fromText(readFile(path, false, kMaxSheetBytes), path);
 }
 
-std::string counterFileOf(const VerbOptions& options) {
+// The next job number: from the job ledger when one is configured (and then from nowhere else:
+// a station's own counter would collide with the shop's numbers), else from the counter file.
+std::string issueNumber(const std::string& sheetPath, const VerbOptions& options) {
+    if (const std::optional<std::string> ledger = configuredLedger(options.ledger))
+        return issueFromLedger(*ledger, sheetPath);
     // The default is looked up (and its folder made) only when no counter is given.
-    return options.counter ? *options.counter : defaultCounterFile();
+    return issueJobNumber(options.counter ? *options.counter : defaultCounterFile());
+}
+
+// A job file in place is recorded in the job ledger when one is configured; a sheet without a
+// job number has nothing to record it under.
+void recordInLedger(const VerbOptions& options, const std::string& jobNumber,
+                    const std::string& path, std::string_view bytes, std::ostream& report) {
+    const std::optional<std::string> ledger = configuredLedger(options.ledger);
+    if (!ledger || jobNumber.empty()) return;
+    recordJobFile(*ledger, jobNumber, path, bytes.size(), sha256Hex(bytes));
+    report << path << ": recorded in the job ledger as job " << jobNumber << "\n";
 }
 
 }  // namespace
@@ -120,7 +135,7 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
     // Checked before the number is spent.
     requireWritableDestination(destination);
     refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
-    const std::string number = issueJobNumber(counterFileOf(options));
+    const std::string number = issueNumber(sheetPath, options);
     drawQrLabel(sheet, kSettings, number);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": job number " << number << "\n";
@@ -148,6 +163,7 @@ void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     writeFileAtomically(destination, text);
     report << destination << ": cutting job, " << job.crease.size() << " crease and "
            << job.cut.size() << " cut paths\n";
+    recordInLedger(options, job.jobName, destination, text, report);
 }
 
 void runCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
@@ -169,7 +185,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
         refuseWritingOntoSheet(path, input, "give another folder with --out");
     }
 
-    const std::string number = issueJobNumber(counterFileOf(options));
+    const std::string number = issueNumber(sheetPath, options);
     drawQrLabel(sheet, kSettings, number);
     job.jobName = number;
     const std::string jobPath = join(folder, jobFileName(job, sheetPath));
@@ -184,10 +200,14 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     const std::string printed = sheet.printText();
     staged.emplace_back(pdfPath, renderPdf(printed, sheet.page()));
     std::vector<JobStroke> strokes;
+    std::size_t jobSize = 0;
+    std::string jobSha256;
     {
         const std::string text = jobText(job, kSettings, sheetPath);
         refuseReplacingAnotherJob(jobPath, number, text, options.force);
         strokes = jobStrokes(text, job.marks.front());
+        jobSize = text.size();
+        jobSha256 = sha256Hex(text);
         staged.emplace_back(jobPath, text);
     }
     const double dpi = previewDpi(sheet.page(), kPreviewDpi);
@@ -201,6 +221,10 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     if (dpi < kPreviewDpi)
         report << "  (the preview at " << formatNumber(std::floor(dpi * 10) / 10)
                << " dpi: a larger picture would take too much memory)\n";
+    if (const std::optional<std::string> ledger = configuredLedger(options.ledger)) {
+        recordJobFile(*ledger, number, jobPath, jobSize, jobSha256);
+        report << jobPath << ": recorded in the job ledger as job " << number << "\n";
+    }
 }
 
 }  // namespace tarnis::cli

@@ -15,6 +15,7 @@ namespace tarnis::cli {
 struct VerbOptions {
     std::optional<std::string> output;  // -o FILE: instead of the sheet itself, or the default name
     std::optional<std::string> counter;  // --counter FILE: instead of the user's state folder
+    std::optional<std::string> ledger;   // --ledger URL: the job ledger instead of a counter file
     std::optional<std::string> folder;   // --out DIR, for run
     bool force = false;                  // --force: an existing job file may be replaced
 };
@@ -22,14 +23,15 @@ struct VerbOptions {
 // "M": marks, ticks and guide frame written into the sheet (in place, or to the output).
 void marksCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
-// "Q": the next number from the counter file, drawn as the QR layer (every earlier QR layer
-// removed).
+// "Q": the next number from the job ledger (--ledger, $TARNIS_LEDGER) or else the counter file,
+// drawn as the QR layer (every earlier QR layer removed).
 void qrCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
 // "O": the print copy as a PDF (by default beside the sheet, with the extension .pdf).
 void pdfCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
-// "S": the HPGL job (by default "<job number>.plt" in the current folder).
+// "S": the HPGL job (by default "<job number>.plt" in the current folder), recorded in the job
+// ledger when one is configured and the sheet has a job number.
 void cutCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
 // M, Q, O and S into an existing folder, with the preview picture; nothing is written unless all

@@ -1,0 +1,230 @@
+#include "ledger_commands.h"
+
+#include <glib.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "ledger.h"
+#include "user_error.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+using ledger::JobRow;
+using ledger::Ledger;
+using ledger::LedgerError;
+
+std::string hexByte(const char* prefix, unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%s%02x", prefix, byte);
+    return text;
+}
+
+std::string hostName() {
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "unknown host";
+    return asValidUtf8(name);
+}
+
+std::string loginName() {
+    const uid_t uid = ::geteuid();
+    const passwd* entry = ::getpwuid(uid);
+    if (entry == nullptr || entry->pw_name == nullptr) return "uid " + std::to_string(uid);
+    return asValidUtf8(entry->pw_name);
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return asValidUtf8(error ? path : absolute.lexically_normal().string());
+}
+
+// A job number as the QR layer carries it; nothing when it is no number the ledger can issue.
+std::optional<long long> ledgerNumber(const std::string& text) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long long number = std::stoll(text);
+    if (number < 1) return std::nullopt;
+    return number;
+}
+
+// Characters a terminal shows in as many columns (close enough for names in a table).
+std::size_t columns(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string padded(const std::string& text, std::size_t width) {
+    const std::size_t used = columns(text);
+    return text + std::string(width > used ? width - used : 0, ' ');
+}
+
+void printTable(const std::vector<JobRow>& rows, std::ostream& out) {
+    struct Line {
+        std::string number, issued, station, user, job, sheet;
+    };
+    std::vector<Line> lines = {{"NUMBER", "ISSUED (UTC)", "STATION", "USER", "JOB FILE", "SHEET"}};
+    for (const JobRow& row : rows)
+        lines.push_back({std::to_string(row.number), row.issuedAt, printable(row.station),
+                         printable(row.user),
+                         row.jobFile ? std::filesystem::path(*row.jobFile).filename().string()
+                                     : std::string("-"),
+                         printable(row.sheet)});
+    std::size_t widths[5] = {};
+    for (Line& line : lines) {
+        line.job = printable(line.job);
+        const std::string* cells[] = {&line.number, &line.issued, &line.station, &line.user,
+                                      &line.job};
+        for (std::size_t i = 0; i < 5; ++i) widths[i] = std::max(widths[i], columns(*cells[i]));
+    }
+    for (const Line& line : lines)
+        out << padded(line.number, widths[0]) << "  " << padded(line.issued, widths[1]) << "  "
+            << padded(line.station, widths[2]) << "  " << padded(line.user, widths[3]) << "  "
+            << padded(line.job, widths[4]) << "  " << line.sheet << "\n";
+}
+
+void printJob(const JobRow& row, std::ostream& out) {
+    out << "number:       " << row.number << "\n"
+        << "issued:       " << row.issuedAt << "\n"
+        << "station:      " << printable(row.station) << "\n"
+        << "user:         " << printable(row.user) << "\n"
+        << "sheet:        " << printable(row.sheet) << "\n";
+    if (!row.jobFile) {
+        out << "job file:     none recorded\n";
+        return;
+    }
+    out << "job file:     " << printable(*row.jobFile) << "\n"
+        << "size:         " << row.jobSize.value_or(0) << " bytes\n"
+        << "sha256:       " << row.jobSha256.value_or("") << "\n"
+        << "recorded:     " << row.jobRecordedAt.value_or("") << "\n";
+}
+
+}  // namespace
+
+std::optional<std::string> configuredLedger(const std::optional<std::string>& option) {
+    if (option) return option;
+    const char* environment = std::getenv("TARNIS_LEDGER");
+    if (environment != nullptr && *environment != '\0') return std::string(environment);
+    return std::nullopt;
+}
+
+std::string issueFromLedger(const std::string& url, const std::string& sheetPath) {
+    try {
+        return std::to_string(Ledger(url).issue(hostName(), loginName(), absolutePath(sheetPath)));
+    } catch (const LedgerError& error) {
+        throw UserError(std::string(error.what()) + ": no job number issued");
+    }
+}
+
+void recordJobFile(const std::string& url, const std::string& jobNumber, const std::string& path,
+                   std::size_t size, const std::string& sha256) {
+    const std::string notRecorded = path + " is written but not recorded in the job ledger: ";
+    const std::optional<long long> number = ledgerNumber(jobNumber);
+    if (!number)
+        throw UserError(notRecorded + "the sheet's job number \"" + printable(jobNumber) +
+                        "\" is no number the ledger issues");
+    try {
+        Ledger(url).recordJob(*number, absolutePath(path), static_cast<long long>(size), sha256);
+    } catch (const LedgerError& error) {
+        throw UserError(notRecorded + error.what() + " (run the command again to record it)");
+    }
+}
+
+void listJobs(const std::string& url, const std::optional<long long>& number, int limit,
+              std::ostream& out) {
+    try {
+        Ledger ledger(url);
+        if (!number) {
+            printTable(ledger.jobs(limit), out);
+            return;
+        }
+        const std::optional<JobRow> row = ledger.job(*number);
+        if (!row)
+            throw UserError("the job ledger (" + ledger::describeConnection(url) +
+                            ") has no job number " + std::to_string(*number));
+        printJob(*row, out);
+    } catch (const LedgerError& error) {
+        throw UserError(error.what());
+    }
+}
+
+void initLedger(const std::string& url, const std::vector<std::string>& counterFiles,
+                const std::string& role, std::ostream& out) {
+    try {
+        const ledger::InitResult result = Ledger(url).init({counterFiles, role});
+        out << "job ledger " << ledger::describeConnection(url) << ": schema version "
+            << result.schemaVersion;
+        if (result.previousSchemaVersion == 0)
+            out << " (made now)";
+        else if (result.previousSchemaVersion != result.schemaVersion)
+            out << " (brought up from version " << result.previousSchemaVersion << ")";
+        else
+            out << " (already up to date)";
+        out << ", next job number " << result.nextNumber << "\n";
+        if (!role.empty())
+            out << "rights to issue and record granted to " << printable(role) << "\n";
+    } catch (const LedgerError& error) {
+        throw UserError(error.what());
+    }
+}
+
+std::string sha256Hex(std::string_view bytes) {
+    // GLib comes with librsvg, which draws the PDF and the preview.
+    const std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(
+        g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
+    constexpr std::size_t kChunk = 1 << 30;  // g_checksum_update takes a signed length
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+        const std::size_t length = std::min(kChunk, bytes.size() - at);
+        g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data() + at),
+                          static_cast<gssize>(length));
+    }
+    return g_checksum_get_string(checksum.get());
+}
+
+std::string asValidUtf8(std::string_view text) {
+    std::string valid;
+    while (!text.empty()) {
+        const gchar* end = nullptr;
+        g_utf8_validate(text.data(), static_cast<gssize>(text.size()), &end);
+        const std::string_view good = text.substr(0, static_cast<std::size_t>(end - text.data()));
+        for (const char c : good) valid += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        text.remove_prefix(good.size());
+        if (text.empty()) break;
+        valid += hexByte("\\x", static_cast<unsigned char>(text.front()));
+        text.remove_prefix(1);
+    }
+    return valid;
+}
+
+std::string printable(std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == '\n')
+            shown += "\\n";
+        else if (byte == '\t')
+            shown += "\\t";
+        else if (byte < 0x20 || byte == 0x7F)
+            shown += hexByte("\\x", byte);
+        else if (byte == 0xC2 && i + 1 < text.size() &&
+                 static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+            shown += hexByte("\\u00", static_cast<unsigned char>(text[++i]));
+        else
+            shown += text[i];
+    }
+    return shown;
+}
+
+}  // namespace tarnis::cli

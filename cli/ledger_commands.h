@@ -1,0 +1,50 @@
+// The program's side of the shop's job ledger (PostgreSQL): job numbers issued from it instead of
+// the counter file, job files recorded in it, and the operator's verbs `jobs` and `ledger init`.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarnis::cli {
+
+// The ledger's connection string: --ledger, else $TARNIS_LEDGER (when set and not empty), else
+// none (the counter file).
+std::optional<std::string> configuredLedger(const std::optional<std::string>& option);
+
+// The next job number from the ledger, recorded with this host, this login and the sheet's
+// absolute path, in one statement. Throws UserError with the ledger's reason when none can be
+// issued: never a number from anywhere else.
+std::string issueFromLedger(const std::string& url, const std::string& sheetPath);
+
+// Records the job file written at `path` (its absolute path, size and SHA-256 hex) for the job
+// number of the sheet's QR layer. Throws UserError, saying the file was written but not recorded,
+// when the ledger cannot record it.
+void recordJobFile(const std::string& url, const std::string& jobNumber, const std::string& path,
+                   std::size_t size, const std::string& sha256);
+
+// `tarnis jobs`: the most recent `limit` jobs as a table, or every field of one job (UserError
+// when the ledger has no such number).
+void listJobs(const std::string& url, const std::optional<long long>& number, int limit,
+              std::ostream& out);
+
+// `tarnis ledger init`: makes or updates the schema, starting after every counter file's last
+// number, and grants `role` (when not empty) the stations' rights.
+void initLedger(const std::string& url, const std::vector<std::string>& counterFiles,
+                const std::string& role, std::ostream& out);
+
+// The SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+std::string sha256Hex(std::string_view bytes);
+
+// Text from outside (a file name, a host name) as valid UTF-8: every byte that is not part of a
+// UTF-8 character written as \xHH, and a backslash as \\ so that the escapes stay unambiguous.
+std::string asValidUtf8(std::string_view text);
+
+// Text from the ledger as it may be printed on a terminal: control characters (C0, DEL, C1)
+// written as \n, \t, \xHH or \u0085, so that no stored name can move the cursor, clear the
+// screen or fake another line.
+std::string printable(std::string_view text);
+
+}  // namespace tarnis::cli
