@@ -313,6 +313,36 @@ private:
     const hostsim::Document sheet_;
 };
 
+// The fixed folders and the counter file as the other tests of the prefix left them, put back when
+// the sweep ends.
+class PublicDocumentsKept {
+public:
+    PublicDocumentsKept()
+        : counter_(fs::exists(kCounterFile) ? std::optional(readFile(kCounterFile)) : std::nullopt),
+          jobs_(filesIn(kJobFolder)),
+          common_(filesIn(kCommonFolder)) {}
+    ~PublicDocumentsKept() {
+        putBack(kJobFolder, jobs_);
+        putBack(kCommonFolder, common_);
+        std::error_code ignored;
+        if (counter_)
+            writeFile(kCounterFile, *counter_);
+        else
+            fs::remove(kCounterFile, ignored);
+    }
+    PublicDocumentsKept(const PublicDocumentsKept&) = delete;
+    PublicDocumentsKept& operator=(const PublicDocumentsKept&) = delete;
+
+private:
+    static void putBack(const std::string& folder, const Files& files) {
+        emptyFolder(folder);
+        for (const auto& [name, content] : files) writeFile(fs::path(folder) / name, content);
+    }
+
+    std::optional<std::string> counter_;
+    Files jobs_, common_;
+};
+
 // --- What makes a point unsound -----------------------------------------------------------------
 
 std::string firstDifference(const std::string& a, const std::string& b) {
@@ -480,6 +510,7 @@ TEST_P(FaultSweep, EveryHostCallOfEachCommandFailsSoundly) {
     const int year = GetParam();
     const int stride = year == kWholeYear ? 1 : kShortStride;
     SetUnhandledExceptionFilter(reportCrash);
+    const PublicDocumentsKept kept;
     auto host = tarnis_test::loadedHost(year);
     Sweeper sweeper(*host, sweepSheet());
     host->setDocument(sweeper.sheet());
