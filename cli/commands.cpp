@@ -91,11 +91,13 @@ std::string issueNumber(const std::string& sheetPath, const VerbOptions& options
 
 // A job file in place is recorded in the job ledger when one is configured; a sheet without a
 // job number has nothing to record it under.
-void recordInLedger(const VerbOptions& options, const std::string& jobNumber,
-                    const std::string& path, std::string_view bytes, std::ostream& report) {
+void recordInLedger(const std::string& sheetPath, const VerbOptions& options,
+                    const std::string& jobNumber, const std::string& path, std::string_view bytes,
+                    std::ostream& report) {
     const std::optional<std::string> ledger = configuredLedger(options.ledger);
     if (!ledger || jobNumber.empty()) return;
-    recordJobFile(*ledger, jobNumber, path, bytes.size(), sha256Hex(bytes));
+    recordJobFile(*ledger, jobNumber, path, bytes.size(), sha256Hex(bytes),
+                  "tarnis cut " + sheetPath + " -o " + path);
     report << path << ": recorded in the job ledger as job " << jobNumber << "\n";
 }
 
@@ -163,7 +165,7 @@ void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     writeFileAtomically(destination, text);
     report << destination << ": cutting job, " << job.crease.size() << " crease and "
            << job.cut.size() << " cut paths\n";
-    recordInLedger(options, job.jobName, destination, text, report);
+    recordInLedger(sheetPath, options, job.jobName, destination, text, report);
 }
 
 void runCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
@@ -222,7 +224,9 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
         report << "  (the preview at " << formatNumber(std::floor(dpi * 10) / 10)
                << " dpi: a larger picture would take too much memory)\n";
     if (const std::optional<std::string> ledger = configuredLedger(options.ledger)) {
-        recordJobFile(*ledger, number, jobPath, jobSize, jobSha256);
+        // Running `run` again would issue another number: the job is recorded by cutting it.
+        recordJobFile(*ledger, number, jobPath, jobSize, jobSha256,
+                      "tarnis cut " + svgPath + " -o " + jobPath);
         report << jobPath << ": recorded in the job ledger as job " << number << "\n";
     }
 }

@@ -128,7 +128,7 @@ std::string issueFromLedger(const std::string& url, const std::string& sheetPath
 }
 
 void recordJobFile(const std::string& url, const std::string& jobNumber, const std::string& path,
-                   std::size_t size, const std::string& sha256) {
+                   std::size_t size, const std::string& sha256, const std::string& retry) {
     const std::string notRecorded = path + " is written but not recorded in the job ledger: ";
     const std::optional<long long> number = ledgerNumber(jobNumber);
     if (!number)
@@ -137,7 +137,7 @@ void recordJobFile(const std::string& url, const std::string& jobNumber, const s
     try {
         Ledger(url).recordJob(*number, absolutePath(path), static_cast<long long>(size), sha256);
     } catch (const LedgerError& error) {
-        throw UserError(notRecorded + error.what() + " (run the command again to record it)");
+        throw UserError(notRecorded + error.what() + " (record it with `" + retry + "`)");
     }
 }
 
@@ -151,8 +151,8 @@ void listJobs(const std::string& url, const std::optional<long long>& number, in
         }
         const std::optional<JobRow> row = ledger.job(*number);
         if (!row)
-            throw UserError("the job ledger (" + ledger::describeConnection(url) +
-                            ") has no job number " + std::to_string(*number));
+            throw UserError("the job ledger (" + ledger.where() + ") has no job number " +
+                            std::to_string(*number));
         printJob(*row, out);
     } catch (const LedgerError& error) {
         throw UserError(error.what());
@@ -162,9 +162,9 @@ void listJobs(const std::string& url, const std::optional<long long>& number, in
 void initLedger(const std::string& url, const std::vector<std::string>& counterFiles,
                 const std::string& role, std::ostream& out) {
     try {
-        const ledger::InitResult result = Ledger(url).init({counterFiles, role});
-        out << "job ledger " << ledger::describeConnection(url) << ": schema version "
-            << result.schemaVersion;
+        Ledger ledger(url);
+        const ledger::InitResult result = ledger.init({counterFiles, role});
+        out << "job ledger (" << ledger.where() << "): schema version " << result.schemaVersion;
         if (result.previousSchemaVersion == 0)
             out << " (made now)";
         else if (result.previousSchemaVersion != result.schemaVersion)

@@ -20,10 +20,10 @@ std::optional<std::string> configuredLedger(const std::optional<std::string>& op
 std::string issueFromLedger(const std::string& url, const std::string& sheetPath);
 
 // Records the job file written at `path` (its absolute path, size and SHA-256 hex) for the job
-// number of the sheet's QR layer. Throws UserError, saying the file was written but not recorded,
-// when the ledger cannot record it.
+// number of the sheet's QR layer. Throws UserError, saying the file was written but not recorded
+// and how to record it (`retry`, a command), when the ledger cannot record it.
 void recordJobFile(const std::string& url, const std::string& jobNumber, const std::string& path,
-                   std::size_t size, const std::string& sha256);
+                   std::size_t size, const std::string& sha256, const std::string& retry);
 
 // `tarnis jobs`: the most recent `limit` jobs as a table, or every field of one job (UserError
 // when the ledger has no such number).

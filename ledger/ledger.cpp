@@ -283,7 +283,7 @@ std::string describeConnection(const std::string& url) {
     // libpq's parse message can quote a piece of the string, which may be the password.
     PQfreemem(error);
     if (!options) return "a connection string that does not parse";
-    std::string database, host, port, user;
+    std::string database, host, port, user, service;
     for (const PQconninfoOption* option = options.get(); option->keyword != nullptr; ++option) {
         const std::string value = option->val == nullptr ? "" : option->val;
         const std::string keyword = option->keyword;
@@ -292,7 +292,11 @@ std::string describeConnection(const std::string& url) {
         if (keyword == "hostaddr" && !value.empty()) host = value;
         if (keyword == "port") port = value;
         if (keyword == "user") user = value;
+        if (keyword == "service") service = value;
     }
+    // The service file's settings are only known once libpq has read it, on connecting.
+    if (!service.empty() && database.empty() && host.empty() && user.empty())
+        return "the connection service \"" + service + "\"";
     return describe(database, host, port, user);
 }
 

@@ -88,6 +88,9 @@ public:
     std::vector<JobRow> jobs(int limit);
     std::optional<JobRow> job(long long number);
 
+    // Where this ledger is, without the password: `database "d" on host port p as user "u"`.
+    const std::string& where() const { return where_; }
+
 private:
     struct ConnectionCloser {
         void operator()(PGconn* connection) const { PQfinish(connection); }

@@ -178,7 +178,8 @@ TEST_F(TarnisLedgerOutage, NothingIssuedOrRecordedWhileDownNoDuplicateAfter) {
     EXPECT_EQ(cutDuring.status, 1);
     EXPECT_THAT(cutDuring.err,
                 AllOf(HasSubstr(job + " is written but not recorded"),
-                      HasSubstr("run the command again to record it"), Not(HasSubstr("sesame"))));
+                      HasSubstr("(record it with `tarnis cut " + sheet + " -o " + job + "`)"),
+                      Not(HasSubstr("sesame"))));
     EXPECT_FALSE(readFile(job).empty());
 
     restart();
@@ -276,12 +277,16 @@ TEST(TarnisLedger, JobsListsRecentJobsAndShowsOneEscaped) {
         tarnis({"cut", plain, "-o", scratch.path() + "/job.plt", "--ledger", url}, scratch.path())
             .status,
         0);
+    // A file name need not be UTF-8; the ledger's text is: the other bytes are escaped.
+    const std::string latin1 = copyOfDemo(scratch.path(), "caf\xe9.svg");
+    ASSERT_EQ(tarnis({"qr", latin1, "--ledger", url}, scratch.path()).status, 0);
 
     const Outcome list = tarnis({"jobs", "--ledger", url}, scratch.path());
     ASSERT_EQ(list.status, 0) << list.err;
-    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 3) << list.out;
+    EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 4) << list.out;
     EXPECT_THAT(list.out, AllOf(HasSubstr("NUMBER"), HasSubstr("50000002"), HasSubstr("job.plt"),
-                                HasSubstr("two\\nlines\\x1b[2J.svg"), Not(HasSubstr("\x1b"))));
+                                HasSubstr("two\\nlines\\x1b[2J.svg"), HasSubstr("caf\\xe9.svg"),
+                                Not(HasSubstr("\x1b"))));
     EXPECT_LT(list.out.find("50000002"), list.out.find("50000001"));  // newest first
     const Outcome one = tarnis({"jobs", "--limit", "1", "--ledger", url}, scratch.path());
     EXPECT_EQ(std::count(one.out.begin(), one.out.end(), '\n'), 2) << one.out;
@@ -337,6 +342,30 @@ TEST(TarnisLedger, LedgerFromTheEnvironment) {
     EXPECT_THAT(tarnis({"jobs"}, scratch.path(), url).out, HasSubstr(sheet));
     // --ledger wins over the environment.
     EXPECT_EQ(tarnis({"jobs", "--ledger", url}, scratch.path(), "service=nonesuch").status, 0);
+}
+
+// libpq's connection service file is the ledger's settings file: no settings of our own.
+TEST(TarnisLedger, LedgerFromTheServiceFile) {
+    const ScratchDatabase database;
+    ledgerFor(database);
+    const ScratchFolder scratch;
+    const std::string services = scratch.path() + "/pg_service.conf";
+    std::ofstream(services) << "[shop]\nhost=" << testing::serverDir()
+                            << "/pg/socket\nport=" << testing::serverPort(testing::serverDir())
+                            << "\ndbname=" << database.name() << "\nuser=tarnis_test\n";
+    ::setenv("PGSERVICEFILE", services.c_str(), 1);
+    const std::string sheet = copyOfDemo(scratch.path(), "sheet.svg");
+    const Outcome qr = tarnis({"qr", sheet}, scratch.path(), "service=shop");
+    ASSERT_EQ(qr.status, 0) << qr.err;
+    EXPECT_THAT(qr.out, HasSubstr("job number 50000001"));
+    const Outcome init = tarnis({"ledger", "init", "--ledger", "service=shop"}, scratch.path());
+    EXPECT_THAT(init.out,
+                AllOf(HasSubstr("(database \"" + database.name() + "\" on the socket in "),
+                      HasSubstr("next job number 50000002")));
+    const Outcome missing = tarnis({"jobs", "--ledger", "service=elsewhere"}, scratch.path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_THAT(missing.err, HasSubstr("service \"elsewhere\" not found"));
+    ::unsetenv("PGSERVICEFILE");
 }
 
 // Command lines that would mix the ledger's numbers with a counter's, or ask nothing sensible.
