@@ -205,6 +205,10 @@ TEST_F(PluginLedgerCalls, RefusalsSayWhyWithoutThePassword) {
         {connectionString(password_, "1"), password_, "Connection refused"},
         {"Driver={No Such Driver};Server=127.0.0.1;PWD=" + password_ + ";", password_,
          "Can't open lib 'No Such Driver'"},
+        // The server names the database it does not have: here the password's own text.
+        {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + testing::serverPort(serverDir_) +
+             ";Database=" + password_ + ";Uid=" + role_ + ";Password=" + password_ + ";",
+         password_, "database \"***\" does not exist"},
     };
     for (const Case& refused : cases) {
         const Run run = runProbe({"issue", refused.connection, "sheet"});
