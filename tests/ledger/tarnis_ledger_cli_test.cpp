@@ -14,6 +14,7 @@ namespace tarnis::ledger {
 namespace {
 
 using ::testing::AllOf;
+using testing::DoneFile;
 using ::testing::HasSubstr;
 using testing::Issuer;
 using ::testing::Not;
@@ -196,6 +197,83 @@ TEST_F(TarnisLedgerOutage, NothingIssuedOrRecordedWhileDownNoDuplicateAfter) {
     const std::optional<JobRow> row = ledger.job(*issued.rbegin());
     ASSERT_TRUE(row && row->jobSha256);
     EXPECT_EQ(*row->jobSha256, sha256sum(job));
+}
+
+TEST_F(TarnisLedgerOutage, QrProcessesThroughAnOutage) {
+    constexpr int kProcesses = 4;
+    const ScratchDatabase database(dir_);
+    const std::string url = ledgerFor(database);
+    const ScratchFolder scratch;
+    const DoneFile done(scratch.path() +
+                        "/done");  // destroyed first: the loops end before the wait
+    // Each process runs `tarnis qr` on its own sheet until told to stop; a refused run prints
+    // whether the sheet was left as it was, and the message.
+    const std::string loop =
+        "while [ ! -e \"$3\" ]; do cp \"$1\" \"$1.before\";"
+        " \"$0\" qr \"$1\" --ledger \"$2\" 2>\"$1.err\" && continue;"
+        " if cmp -s \"$1\" \"$1.before\"; then kept=kept; else kept=changed; fi;"
+        " echo \"refused $kept $(cat \"$1.err\")\"; done";
+    std::vector<std::unique_ptr<Issuer>> processes;
+    for (int i = 0; i < kProcesses; ++i)
+        processes.push_back(std::make_unique<Issuer>(
+            scratch.path(),
+            std::vector<std::string>{
+                "-c", loop, kTarnis,
+                copyOfDemo(scratch.path(), "sheet-" + std::to_string(i) + ".svg"), url,
+                done.path()},
+            i, "/bin/sh"));
+    const auto printedBy = [&] {
+        std::vector<std::size_t> counts;
+        for (const auto& process : processes)
+            counts.push_back(jobNumbersPrinted(process->output()).size());
+        return counts;
+    };
+    const auto eachPrintedMore = [&](const std::vector<std::size_t>& before, std::size_t more) {
+        return testing::eventually([&] {
+            const std::vector<std::size_t> now = printedBy();
+            for (std::size_t i = 0; i < now.size(); ++i)
+                if (now[i] < before[i] + more) return false;
+            return true;
+        });
+    };
+
+    EXPECT_TRUE(eachPrintedMore(std::vector<std::size_t>(kProcesses, 0), 3));
+    stop();
+    // A number answered just before the stop may still be on its way to the file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<std::size_t> atStop = printedBy();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::vector<std::size_t> beforeRestart = printedBy();
+    restart();
+    EXPECT_TRUE(eachPrintedMore(beforeRestart, 3));
+    done.touch();
+
+    std::multiset<long long> printed;
+    std::size_t refusals = 0;
+    for (const auto& process : processes) {
+        EXPECT_EQ(process->wait(), 0) << process->errors();
+        const std::string output = process->output();
+        const std::vector<long long> numbers = jobNumbersPrinted(output);
+        printed.insert(numbers.begin(), numbers.end());
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("refused ", 0) != 0) continue;
+            ++refusals;
+            EXPECT_THAT(line, AllOf(HasSubstr("refused kept tarnis qr: "),
+                                    HasSubstr("no job number issued")));
+        }
+    }
+    EXPECT_EQ(atStop, beforeRestart) << "numbers were printed while the server was down";
+    EXPECT_GT(refusals, 0u);
+    const std::set<long long> distinct(printed.begin(), printed.end());
+    EXPECT_EQ(distinct.size(), printed.size());
+    Ledger ledger(url);
+    EXPECT_EQ(rowNumbers(ledger), distinct);
+    std::printf(
+        "[ outage   ] tarnis qr: %d processes through a 2.5 s outage: %zu numbers printed, %zu "
+        "distinct, %zu duplicates, %zu rows, %zu runs refused while down (each sheet kept)\n",
+        kProcesses, printed.size(), distinct.size(), printed.size() - distinct.size(),
+        rowNumbers(ledger).size(), refusals);
 }
 
 // A row with the file's name, size and checksum for every job file written, and the same bytes
