@@ -163,8 +163,8 @@ int CurveFlattener::flatten(const bezier& curve, line* out, std::size_t& evaluat
             ++offGrid;
         }
         // NaN (a corrupt curve) fails the test just like infinity (coinciding chord ends).
-        const bool chordFits = tolerance_ > chordDeviation(toPoint(mid), toPoint(chordStart),
-                                                           toPoint(points[k + 1]));
+        const bool chordFits =
+            tolerance_ > chordDeviation(toPoint(mid), toPoint(chordStart), toPoint(points[k + 1]));
         if (!chordFits) {
             out[lines++] = toLine(chordStart, points[k]);
             chordStart = points[k];
@@ -207,6 +207,22 @@ line_list_list flattenBezierLists(const bezier_list_list& curves, double step, d
 point_list sortMarkPoints(const point_list& marks) {
     point_list sorted = marks;
     std::stable_sort(sorted.begin(), sorted.end(), markBefore);
+    // Marks read back from their bounds carry rounding: two marks of one row may differ in y by a
+    // few units in the last place, and ordering them by that y would put the bottom-left mark last
+    // and give the plotter a width of 0 between its marks. Marks whose y lies within one plotter
+    // unit of the row's first mark, a difference the job file cannot express, form one row, ordered
+    // by x.
+    const double rowTolerance = mmToPoints(0.025);
+    auto rowStart = sorted.begin();
+    while (rowStart != sorted.end()) {
+        const double rowY = rowStart->y;
+        auto rowEnd = std::find_if(rowStart + 1, sorted.end(), [&](const point& mark) {
+            return !(mark.y - rowY < rowTolerance);
+        });
+        std::stable_sort(rowStart, rowEnd,
+                         [](const point& a, const point& b) { return lessNaNLast(a.x, b.x); });
+        rowStart = rowEnd;
+    }
     return sorted;
 }
 

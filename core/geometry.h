@@ -97,9 +97,11 @@ private:
 // lists give empty polylines, which are kept so that the result lines up with the input.
 line_list_list flattenBezierLists(const bezier_list_list& curves, double step, double tolerance);
 
-// Stable sort of the registration mark centres (y already mirrored, growing down the page): by y,
-// then by x, exact comparisons. The first point is the top-left mark, the last the bottom-right.
-// A NaN coordinate sorts after every number, so a corrupt centre can never break the ordering.
+// Stable sort of the registration mark centres (y already mirrored, growing down the page) into
+// rows, top row first, each row by x. A row is the marks whose y lies within one plotter unit
+// (0.025 mm) of its first mark's, so rounding in centres read back from bounds never reorders a
+// row. The first point is the top-left mark, the last the bottom-right. A NaN coordinate sorts
+// after every number, so a corrupt centre can never break the ordering.
 point_list sortMarkPoints(const point_list& marks);
 
 // Mirrors y: (sx, sy, ex, ey) -> (sx, -sy, ex, -ey).

@@ -40,15 +40,34 @@ TEST(SortMarkPoints, CornersInAnyOrderComeOutTopLeftToBottomRight) {
     EXPECT_EQ(permutation, 24);
 }
 
-TEST(SortMarkPoints, YDecidesEvenWhenItDiffersInTheLastBit) {
-    const double y = 25.5;
-    const point higherRight{570, y};
-    const point lowerLeft{25.5, std::nextafter(y, 1000.0)};
-    for (const point_list& input :
-         {point_list{higherRight, lowerLeft}, point_list{lowerLeft, higherRight}}) {
-        const point_list sorted = sortMarkPoints(input);
-        EXPECT_TRUE(same(sorted.front(), higherRight)) << sorted.front();
-        EXPECT_TRUE(same(sorted.back(), lowerLeft)) << sorted.back();
+// Centres read back from the marks' bounds differ in the last bits within a row: the bottom-right
+// mark must still come last, or the job's mark record gives the plotter a width of 0.
+TEST(SortMarkPoints, RowsToleratePlotterUnitNoiseInY) {
+    const double plotterUnit = 0.025 / 25.4 * 72;  // 0.025 mm in points
+    struct Case {
+        const char* what;
+        double bottomRightDy;  // added to the bottom-right mark's y
+        bool staysLast;
+    };
+    const Case cases[] = {
+        {"bottom-right higher by one unit in the last place",
+         -std::numeric_limits<double>::epsilon() * 1024, true},
+        {"bottom-right higher by a tenth of a plotter unit", -plotterUnit / 10, true},
+        {"bottom-right lower by a tenth of a plotter unit", plotterUnit / 10, true},
+        {"bottom-right higher by two plotter units: another row", -2 * plotterUnit, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const point bottomRight{kBottomRight.x,
+                                std::nextafter(kBottomLeft.y, 0.0) + c.bottomRightDy};
+        for (const point_list& input :
+             {point_list{kTopLeft, kTopRight, kBottomLeft, bottomRight},
+              point_list{bottomRight, kBottomLeft, kTopRight, kTopLeft}}) {
+            const point_list sorted = sortMarkPoints(input);
+            ASSERT_EQ(sorted.size(), 4u);
+            EXPECT_TRUE(same(sorted.front(), kTopLeft)) << sorted.front();
+            EXPECT_EQ(same(sorted.back(), bottomRight), c.staysLast) << sorted.back();
+        }
     }
 }
 
