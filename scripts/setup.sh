@@ -26,9 +26,13 @@ packages=(
   libpugixml-dev lib2geom-dev librsvg2-dev libcairo2-dev fonts-dejavu-core inkscape
   libboost-dev libgsl-dev libdouble-conversion-dev
   postgresql libpq-dev unixodbc odbc-postgresql fakeroot lintian
+  # CPack's dependency lookup runs `file`, the package test formats the man page with groff,
+  # Inkscape's HPGL export (the benchmark's comparison) needs lxml and cssselect.
+  file groff-base python3-lxml python3-cssselect
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
-  wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape fakeroot lintian)
+  wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape fakeroot lintian
+  file groff)
 need_apt=0
 for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; done
 [ -f /usr/include/nlohmann/json.hpp ] || need_apt=1
