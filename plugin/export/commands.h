@@ -16,8 +16,9 @@ namespace tarnis {
 Notice drawMarksAndGuides(const JobSettings& settings);
 
 // "Q": the next job number as a QR code beside the top-left mark, on a new QR layer that replaces
-// every older one. A number once issued stays spent; the new layer is drawn only once every older
-// QR layer is gone.
+// every older one. The number comes from the shop's job ledger when the settings file names one,
+// else from the counter file. A number once issued stays spent; the new layer is drawn only once
+// every older QR layer is gone.
 Notice drawQrLabel(const JobSettings& settings);
 
 // "O": a PDF copy of the document as "ABDOPQR.pdf" in the public documents folder. Whatever stops
@@ -28,7 +29,9 @@ Notice saveDocumentCopy();
 // the name the host saves to, removed. Also done when O cannot even start.
 void discardDocumentCopies();
 
-// "S": the save dialog (owned by `owner`) and then the job file.
+// "S": the save dialog (owned by `owner`) and then the job file, which the shop's job ledger, when
+// the settings file names one, records on the job number's row. The file stays written when it
+// cannot be recorded; the notice says so.
 Notice saveJobFileDialog(HWND owner, const JobSettings& settings);
 
 }  // namespace tarnis

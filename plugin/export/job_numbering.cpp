@@ -15,6 +15,7 @@
 #include "job_file.h"
 #include "kernel_handle.h"
 #include "layer_reading.h"
+#include "ledger_commands.h"
 
 namespace tarnis {
 
@@ -237,6 +238,8 @@ void showDialogAndWriteJob(HWND owner, const JobSettings& settings) {
     if (!writeJobFile(path, settings))
         throw CommandStopped(std::string(kJobNotWritten) +
                              "the file could not be saved in the chosen folder.");
+    // The shop's job ledger, when there is one, records the file it now holds.
+    if (const Notice notRecorded = recordJobFile(path, jobName)) throw CommandStopped(*notRecorded);
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include "commands.h"
 #include "core/sheet_layout.h"
-#include "job_numbering.h"
 #include "layer_reading.h"
+#include "ledger_commands.h"
 #include "path_styles.h"
 
 namespace tarnis {
@@ -18,10 +18,6 @@ struct QrCodeFree {
     void operator()(QRcode* code) const { QRcode_free(code); }
 };
 using QrSymbol = std::unique_ptr<QRcode, QrCodeFree>;
-
-constexpr const char* kNoNumberIssued =
-    "No job number was issued: the job counter in C:\\Users\\Public\\Documents\\MyPlugin.ini "
-    "could not be read or advanced.";
 
 // The number is spent once issued: the operator is told so, and that the next press draws anew.
 std::string notDrawn(const std::string& number, const char* why) {
@@ -86,12 +82,12 @@ void drawLabel(const JobSettings& s, const std::string& number, const QRcode& sy
 
 Notice drawQrLabel(const JobSettings& s) {
     return runCommand("No QR code was drawn: something unexpected stopped it.", [&] {
-        const std::optional<std::string> number = nextJobNumber();
-        if (!number) throw CommandStopped(kNoNumberIssued);
-        const QrSymbol symbol(QRcode_encodeString(number->c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+        // From the shop's job ledger when the settings name one, else from the counter file.
+        const std::string number = issueJobNumber();
+        const QrSymbol symbol(QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
         if (!symbol)
-            throw CommandStopped(notDrawn(*number, "the number could not be made into a QR code."));
-        drawLabel(s, *number, *symbol);
+            throw CommandStopped(notDrawn(number, "the number could not be made into a QR code."));
+        drawLabel(s, number, *symbol);
     });
 }
 

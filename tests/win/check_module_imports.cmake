@@ -6,7 +6,8 @@ if(failed)
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
-set(system_dlls kernel32.dll user32.dll comdlg32.dll msvcrt.dll gdi32.dll advapi32.dll)
+set(system_dlls kernel32.dll user32.dll comdlg32.dll msvcrt.dll gdi32.dll advapi32.dll
+    odbc32.dll bcrypt.dll)
 foreach(line IN LISTS imports)
   string(REPLACE "DLL Name: " "" dll "${line}")
   string(TOLOWER "${dll}" dll)
