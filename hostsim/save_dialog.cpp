@@ -156,6 +156,10 @@ void CALLBACK onAnswerTimer(HWND dialog, UINT, UINT_PTR timer, DWORD) {
 LRESULT CALLBACK cbtHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         HWND window = reinterpret_cast<HWND>(wParam);
+        // Wine also reports the activation of another process's window (a second simulator on
+        // the same display): only this thread's dialogs are ours to answer.
+        if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+            return CallNextHookEx(nullptr, code, wParam, lParam);
         char className[16] = {};
         GetClassNameA(window, className, sizeof className);
         if (std::strcmp(className, "#32770") == 0) {
