@@ -313,6 +313,8 @@ TEST_F(PluginWithLedgerOutage, NothingIssuedWhileDownNoDuplicateAfter) {
         during.messages,
         HasSubstr("No job number was issued: the job ledger could not be reached ([08001]"));
     EXPECT_THAT(during.messages, ::testing::Not(HasSubstr(password_)));
+    std::printf("[ outage   ] Q while the server is down told the operator: %s",
+                during.messages.c_str());
     // S while the ledger is down: the job file is kept, the operator told it was not recorded.
     const Session saved = runSession({"S"}, sessionDocumentFile(beforeIndex));
     const fs::path job = kJobFolder / (std::to_string(before.printedNumber()) + ".plt");
