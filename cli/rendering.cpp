@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,28 +71,125 @@ void check(cairo_status_t status, const char* what) {
                         cairo_status_to_string(status));
 }
 
+void setPen(cairo_t* context, int pen) {
+    if (pen == 1)
+        cairo_set_source_rgb(context, 0.0, 0.35, 1.0);
+    else
+        cairo_set_source_rgb(context, 0.9, 0.0, 0.0);
+}
+
+// A run of strokes of one pen is stroked as few paths: one cairo_stroke costs a fixed set-up of
+// its own, and a sheet holds tens of thousands of small shapes. Each polyline is still broken into
+// pieces of a few lines, as separate subpaths: the renderer's cost for one subpath grows with the
+// crossings inside it, and a long zigzag crosses itself everywhere. Round joins and caps make the
+// pieces meet as one line would. The pens' order is kept, so that where a crease and a cut
+// overlap the later one is on top, as the plotter draws them.
 void drawStrokes(cairo_t* context, const std::vector<JobStroke>& strokes, double pixelsPerPoint) {
     cairo_set_line_width(context, 1.5 / pixelsPerPoint);
     cairo_set_line_join(context, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(context, CAIRO_LINE_CAP_ROUND);
+    constexpr std::size_t kLinesPerPiece = 32;
+    constexpr std::size_t kLinesPerPath = 4096;
+    std::size_t linesInPath = 0;
+    int pathPen = 0;
+    auto strokePath = [&] {
+        if (linesInPath == 0) return;
+        setPen(context, pathPen);
+        cairo_stroke(context);
+        linesInPath = 0;
+    };
     for (const JobStroke& stroke : strokes) {
         if (stroke.points.size() < 2) continue;
-        if (stroke.pen == 1)
-            cairo_set_source_rgb(context, 0.0, 0.35, 1.0);
-        else
-            cairo_set_source_rgb(context, 0.9, 0.0, 0.0);
-        // Stroked a few lines at a time: the renderer's cost for one stroke grows with the
-        // crossings inside it, and a long zigzag crosses itself everywhere. Round joins and caps
-        // make the pieces meet as one line would.
-        constexpr std::size_t kLinesPerStroke = 32;
-        for (std::size_t from = 0; from + 1 < stroke.points.size(); from += kLinesPerStroke) {
-            const std::size_t to = std::min(from + kLinesPerStroke, stroke.points.size() - 1);
+        if (stroke.pen != pathPen) strokePath();
+        pathPen = stroke.pen;
+        for (std::size_t from = 0; from + 1 < stroke.points.size(); from += kLinesPerPiece) {
+            const std::size_t to = std::min(from + kLinesPerPiece, stroke.points.size() - 1);
             cairo_move_to(context, stroke.points[from].x, stroke.points[from].y);
             for (std::size_t i = from + 1; i <= to; ++i)
                 cairo_line_to(context, stroke.points[i].x, stroke.points[i].y);
-            cairo_stroke(context);
+            linesInPath += to - from;
+            if (linesInPath >= kLinesPerPath) strokePath();
         }
     }
+    strokePath();
+}
+
+// libpng's two structures, freed together however the writing ends. libpng reports an error by
+// a longjmp to the caller's setjmp, which then throws.
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+void pngAppend(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void pngFlush(png_structp) {}
+
+// The picture as an 8-bit RGB PNG, as cairo writes one, but at zlib's fastest level: a preview
+// of 16 million pixels is mostly flat colour, and the default level spends several times as long
+// for a file hardly smaller.
+std::string encodePng(cairo_surface_t* surface) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    std::string png;
+    PngWriter writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!writer.png) throw UserError("cannot make the picture: out of memory");
+    writer.info = png_create_info_struct(writer.png);
+    if (!writer.info) throw UserError("cannot make the picture: out of memory");
+    if (setjmp(png_jmpbuf(writer.png))) throw UserError("cannot make the picture: libpng failed");
+    png_set_write_fn(writer.png, &png, pngAppend, pngFlush);
+    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(width),
+                 static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(writer.png, 1);
+    // No row filter: on flat colour at this level it gives the smallest file as well as the
+    // fastest (libpng's adaptive choice tries all five filters on every row).
+    png_set_filter(writer.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_write_info(writer.png, writer.info);
+    // Cairo's RGB24 pixel is a native 32-bit word 0xXXRRGGBB: libpng drops the unused byte and
+    // puts the rest in order.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    png_set_bgr(writer.png);
+    png_set_filler(writer.png, 0, PNG_FILLER_AFTER);
+#else
+    png_set_filler(writer.png, 0, PNG_FILLER_BEFORE);
+#endif
+    for (int row = 0; row < height; ++row)
+        png_write_row(writer.png, pixels + static_cast<std::ptrdiff_t>(row) * stride);
+    png_write_end(writer.png, writer.info);
+    return png;
+}
+
+// Cairo's PDF writer checks, before the page is written, whether each drawing operation can be
+// written as vectors, keeping the union of the operations' bounds as a region of rectangles: one
+// union costs the size of the region, so a sheet of many separate shapes costs the square of
+// their number (minutes for 100,000 stickers). An operation over the whole page as the first
+// one makes that region one rectangle, which every later union leaves as it is at once. The
+// operation paints nothing: the page's outline traced once each way, so that every point is
+// wound zero times, in white, opaque, under everything else.
+void coverPageWithNothing(cairo_t* context, const page_size& page) {
+    cairo_save(context);
+    cairo_set_fill_rule(context, CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgb(context, 1, 1, 1);
+    cairo_move_to(context, 0, 0);
+    cairo_line_to(context, page.width, 0);
+    cairo_line_to(context, page.width, page.height);
+    cairo_line_to(context, 0, page.height);
+    cairo_line_to(context, 0, 0);
+    cairo_line_to(context, 0, page.height);
+    cairo_line_to(context, page.width, page.height);
+    cairo_line_to(context, page.width, 0);
+    cairo_close_path(context);
+    cairo_fill(context);
+    cairo_restore(context);
 }
 
 // Reads the integer at `text`, advancing past it.
@@ -139,6 +237,7 @@ std::string renderPdf(const std::string& svgText, const page_size& page) {
     cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "tarnis");
     {
         const ContextOwner context(cairo_create(surface.get()));
+        coverPageWithNothing(context.get(), page);
         renderPage(handle.get(), context.get(), page);
         cairo_show_page(context.get());
         check(cairo_status(context.get()), "PDF");
@@ -169,9 +268,7 @@ std::string renderPng(const std::string& svgText, const page_size& page, double 
         drawStrokes(context.get(), strokes, pixelsPerPoint);
         check(cairo_status(context.get()), "picture");
     }
-    std::string png;
-    check(cairo_surface_write_to_png_stream(surface.get(), appendToString, &png), "picture");
-    return png;
+    return encodePng(surface.get());
 }
 
 std::vector<JobStroke> jobStrokes(const std::string& jobText, const point& firstMark) {
