@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string_view>
 
@@ -269,6 +270,20 @@ std::string renderPng(const std::string& svgText, const page_size& page, double 
         check(cairo_status(context.get()), "picture");
     }
     return encodePng(surface.get());
+}
+
+RenderedSheet renderPdfAndPng(const std::string& svgText, const page_size& page, double dpi,
+                              const std::vector<JobStroke>& strokes) {
+    // librsvg's handles and cairo's surfaces are not shared between the threads: each output has
+    // its own, so nothing but the (read-only) inputs is touched by both.
+    std::future<std::string> pdf =
+        std::async(std::launch::async, [&svgText, &page] { return renderPdf(svgText, page); });
+    // Should the picture throw, the future's destructor still waits for the PDF's thread, which
+    // reads the inputs.
+    RenderedSheet rendered;
+    rendered.png = renderPng(svgText, page, dpi, strokes);
+    rendered.pdf = pdf.get();
+    return rendered;
 }
 
 std::vector<JobStroke> jobStrokes(const std::string& jobText, const point& firstMark) {

@@ -37,6 +37,15 @@ PictureSize pictureSize(const page_size& page, double dpi);
 std::string renderPng(const std::string& svgText, const page_size& page, double dpi,
                       const std::vector<JobStroke>& strokes);
 
+// The PDF and the PNG of the same sheet, as renderPdf and renderPng make them, each drawn on its
+// own thread from its own parse of the document: together they take the time of the slower.
+struct RenderedSheet {
+    std::string pdf;
+    std::string png;
+};
+RenderedSheet renderPdfAndPng(const std::string& svgText, const page_size& page, double dpi,
+                              const std::vector<JobStroke>& strokes);
+
 // The polylines of a job text, as the plotter moves: "PU" starts one, "PD" continues it, "SPn"
 // picks the pen. Coordinates are turned into page points from `firstMark`, the top-left mark's
 // centre in page points (y down).
