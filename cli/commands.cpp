@@ -200,20 +200,16 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     staged.reserve(4);
     staged.emplace_back(svgPath, sheet.text());
     const std::string printed = sheet.printText();
-    staged.emplace_back(pdfPath, renderPdf(printed, sheet.page()));
-    std::vector<JobStroke> strokes;
-    std::size_t jobSize = 0;
-    std::string jobSha256;
-    {
-        const std::string text = jobText(job, kSettings, sheetPath);
-        refuseReplacingAnotherJob(jobPath, number, text, options.force);
-        strokes = jobStrokes(text, job.marks.front());
-        jobSize = text.size();
-        jobSha256 = sha256Hex(text);
-        staged.emplace_back(jobPath, text);
-    }
+    const std::string text = jobText(job, kSettings, sheetPath);
+    refuseReplacingAnotherJob(jobPath, number, text, options.force);
+    const std::size_t jobSize = text.size();
+    const std::string jobSha256 = sha256Hex(text);
     const double dpi = previewDpi(sheet.page(), kPreviewDpi);
-    staged.emplace_back(pngPath, renderPng(printed, sheet.page(), dpi, strokes));
+    RenderedSheet rendered =
+        renderPdfAndPng(printed, sheet.page(), dpi, jobStrokes(text, job.marks.front()));
+    staged.emplace_back(pdfPath, std::move(rendered.pdf));
+    staged.emplace_back(jobPath, text);
+    staged.emplace_back(pngPath, std::move(rendered.png));
     commitAll(staged);
 
     report << "job number " << number << "\n";
