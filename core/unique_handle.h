@@ -1,6 +1,7 @@
-// A move-only owner of one handle the host or Windows gives out: the handle type, the function that
-// gives it back and its empty value are named once, so that an early return or an exception never
-// leaks one.
+// A move-only owner of one handle that a host, an operating system or a C library gives out: the
+// handle type, the function that gives it back and its empty value are named once, so that an early
+// return or an exception never leaks one. The plug-in owns the host's handles with it, the host
+// simulator its Win32 handles.
 //
 // The give-back function runs from a destructor, mostly on a path that is already failing: it may
 // not throw, and whatever it answers changes nothing the owner could still do.
@@ -10,7 +11,7 @@
 
 namespace tarnis {
 
-template <typename Handle, void (*GiveBack)(Handle) noexcept>
+template <typename Handle, auto GiveBack>
 class UniqueHandle {
 public:
     UniqueHandle() = default;
