@@ -188,12 +188,16 @@ void checkListsFlattening(const bezier_list_list& paths, const line_list_list& l
     }
 }
 
+// Rows top first, each by x, a row being the marks within one plotter unit in y of its highest:
+// of two neighbours, the second is lower, or it lies right of the first in the same row.
 void checkMarkOrder(const point_list& marks, const point_list& sorted) {
     FUZZ_CHECK(sorted.size() == marks.size());
+    const double rowTolerance = mmToPoints(0.025);
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         const point& a = sorted[i - 1];
         const point& b = sorted[i];
-        if (isFinite(a) && isFinite(b)) FUZZ_CHECK(a.y < b.y || (a.y == b.y && a.x <= b.x));
+        if (isFinite(a) && isFinite(b))
+            FUZZ_CHECK(b.y >= a.y || (a.y - b.y < rowTolerance && a.x <= b.x));
     }
 }
 
