@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ private:
 }  // namespace tarnis::cli
 
 namespace tarnis::cli {
+
+// Appends a Unicode code point (at most 0x10FFFF) to `out` as UTF-8.
+void appendUtf8(std::uint32_t code, std::string& out);
 
 // The document is kept with its text as written (entity and character references included), so
 // that it is written back byte for byte; these turn that raw text into what XML says it means:
