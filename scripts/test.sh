@@ -19,8 +19,8 @@ stop_wine() {
 }
 trap stop_wine EXIT
 
-# A Wine process under a loaded machine now and then finishes its test and then does not exit
-# (seen once in two full runs of 411 tests; the test itself had passed): a failed test gets one more run, so that
-# only a failure that repeats fails the run; the first failure's output is still printed.
+# A Wine process under a loaded machine now and then passes its test and then does not exit (seen
+# once in two full runs of 411 tests): a failed test gets one more run, so that only a failure that
+# repeats fails the run; the first failure's output is still printed.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir "$build" -j2 --output-on-failure --timeout 900 --repeat until-pass:2 "$@"
