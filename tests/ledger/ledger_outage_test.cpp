@@ -17,28 +17,7 @@ using testing::ScratchDatabase;
 using testing::ScratchFolder;
 
 // The outage tests stop and start a server of their own, which CTest started and stops at the end.
-class LedgerOutage : public ::testing::Test {
-protected:
-    void serverCommand(const std::string& action) {
-        const std::string command = std::string(TARNIS_PG_SERVER) + " " + action + " " + dir_;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    void TearDown() override {
-        // A failed test must not leave the next one without its server.
-        if (stopped_) serverCommand("restart");
-    }
-    void stop() {
-        serverCommand("stop");
-        stopped_ = true;
-    }
-    void restart() {
-        serverCommand("restart");
-        stopped_ = false;
-    }
-
-    std::string dir_ = testing::outageServerDir();
-    bool stopped_ = false;
-};
+class LedgerOutage : public testing::OutageServerTest {};
 
 TEST_F(LedgerOutage, NothingIssuedWhileDownAndNoDuplicateAfter) {
     const ScratchDatabase database(dir_);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -22,6 +23,30 @@ inline std::string serverDir() {
 inline std::string outageServerDir() {
     return TARNIS_LEDGER_OUTAGE_SERVER;
 }
+
+// Tests that stop the outage server and start it again; a failed test must not leave the next one
+// without its server.
+class OutageServerTest : public ::testing::Test {
+protected:
+    void serverCommand(const std::string& action) {
+        const std::string command = std::string(TARNIS_PG_SERVER) + " " + action + " " + dir_;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    void TearDown() override {
+        if (stopped_) serverCommand("restart");
+    }
+    void stop() {
+        serverCommand("stop");
+        stopped_ = true;
+    }
+    void restart() {
+        serverCommand("restart");
+        stopped_ = false;
+    }
+
+    std::string dir_ = outageServerDir();
+    bool stopped_ = false;
+};
 
 inline std::string serverPort(const std::string& dir) {
     std::ifstream file(dir + "/port");
