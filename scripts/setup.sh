@@ -26,6 +26,8 @@ packages=(
   libpugixml-dev lib2geom-dev librsvg2-dev libcairo2-dev fonts-dejavu-core inkscape
   libboost-dev libgsl-dev libdouble-conversion-dev
   postgresql libpq-dev unixodbc odbc-postgresql fakeroot lintian
+  # Cut lines and placement: the polygon library; a PDF design drawn as vector art.
+  libpolyclipping-dev libpoppler-glib-dev
   # CPack's dependency lookup runs `file`, the package test formats the man page with groff,
   # Inkscape's HPGL export (the benchmark's comparison) needs lxml and cssselect.
   file groff-base python3-lxml python3-cssselect
@@ -48,7 +50,8 @@ for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; d
 for f in /usr/include/pugixml.hpp /usr/lib/x86_64-linux-gnu/cmake/2Geom/2GeomConfig.cmake \
   /usr/include/librsvg-2.0/librsvg/rsvg.h /usr/include/cairo/cairo-pdf.h \
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/include/boost/operators.hpp \
-  /usr/lib/x86_64-linux-gnu/libgsl.so /usr/lib/x86_64-linux-gnu/libdouble-conversion.so; do
+  /usr/lib/x86_64-linux-gnu/libgsl.so /usr/lib/x86_64-linux-gnu/libdouble-conversion.so \
+  /usr/include/polyclipping/clipper.hpp /usr/include/poppler/glib/poppler.h; do
   [ -e "$f" ] || need_apt=1
 done
 # The job ledger: a PostgreSQL server for its tests, libpq for the program; unixODBC and the
