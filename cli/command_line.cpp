@@ -195,6 +195,26 @@ struct LedgerParsed {
     bool help = false;
 };
 
+// The verbs that read or write the tool layers, and so take --cut-layer and --crease-layer.
+bool namesToolLayers(const std::string& verb) {
+    for (const char* name : {"marks", "pdf", "cut", "run", "contour", "impose"})
+        if (verb == name) return true;
+    return false;
+}
+
+// A title of the shop's own for a tool layer: not empty, not the other tool layer's, not one of
+// the layers the program draws and empties.
+void checkToolLayers(const ToolLayers& tools) {
+    for (const std::string* title : {&tools.cut, &tools.crease}) {
+        if (title->empty()) throw UsageError("a layer title is empty");
+        if (*title == layer_title::marks || *title == layer_title::assist ||
+            *title == layer_title::extra || isQrLayerTitle(*title))
+            throw UsageError(*title + " is a layer the program draws: not a tool layer");
+    }
+    if (tools.cut == tools.crease)
+        throw UsageError("--cut-layer and --crease-layer name the same layer " + tools.cut);
+}
+
 // "--name VALUE" or "--name=VALUE".
 std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
                                        const std::string& argument, const std::string& name) {
@@ -238,6 +258,12 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
         } else if (auto ledger = optionValue(arguments, i, argument, "--ledger");
                    ledger && verb.ledger) {
             options.ledger = ledger;
+        } else if (auto cut = optionValue(arguments, i, argument, "--cut-layer");
+                   cut && namesToolLayers(arguments[0])) {
+            options.layers.cut = *cut;
+        } else if (auto crease = optionValue(arguments, i, argument, "--crease-layer");
+                   crease && namesToolLayers(arguments[0])) {
+            options.layers.crease = *crease;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option " + argument);
         } else if (parsed.sheet.empty()) {
@@ -252,6 +278,7 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
     for (const std::optional<std::string>* value : {&parsed.options.output, &parsed.options.counter,
                                                     &parsed.options.folder, &parsed.options.ledger})
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
+    checkToolLayers(parsed.options.layers);
     refuseCounterWithLedger(parsed.options.counter.has_value(), parsed.options.ledger);
     return parsed;
 }
@@ -344,7 +371,8 @@ std::string sheetNamed(const std::vector<std::string>& arguments) {
         if (!arguments[i].empty() && arguments[i][0] != '-' &&
             !(i > 1 && (arguments[i - 1] == "-o" || arguments[i - 1] == "--output" ||
                         arguments[i - 1] == "--counter" || arguments[i - 1] == "--out" ||
-                        arguments[i - 1] == "--ledger")))
+                        arguments[i - 1] == "--ledger" || arguments[i - 1] == "--cut-layer" ||
+                        arguments[i - 1] == "--crease-layer")))
             return arguments[i];
     return "the sheet";
 }

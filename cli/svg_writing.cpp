@@ -64,13 +64,14 @@ std::string SvgSheet::inOriginalEncoding(const std::string& utf8) const {
     return byteOrderMark_ + *bytes;
 }
 
-std::string SvgSheet::printText() const {
+std::string SvgSheet::printText(const ToolLayers& tools) const {
     pugi::xml_document copy;
     copy.reset(*document_);
     pugi::xml_node root = copy.document_element();
     for (const SheetLayer& layer : layersUnder(root)) {
         if (layer.title == layer_title::cut || layer.title == layer_title::crease ||
-            layer.title == layer_title::assist)
+            layer.title == layer_title::assist || layer.title == tools.cut ||
+            layer.title == tools.crease)
             root.remove_child(layer.node);
     }
     std::string text = textWithRoot(root);

@@ -75,9 +75,9 @@ TEST(CounterSharing, EveryNameOfTheCounterSharesOneLock) {
     }
     std::set<std::string> issued;
     for (int p = 0; p < kProcesses; ++p) {
-        std::istringstream lines(readAll(folder / ("numbers-" + std::to_string(p))));
-        for (std::string line; std::getline(lines, line);)
-            issued.insert(line.substr(line.rfind(' ') + 1));
+        for (const std::string& number :
+             test::issuedNumbers(readAll(folder / ("numbers-" + std::to_string(p)))))
+            issued.insert(number);
     }
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
     EXPECT_EQ(readAll(counter), counterText(50000000 + kProcesses * kEach));
@@ -269,9 +269,7 @@ TEST(CounterSharing, KilledAtAnyMomentTheCounterNeitherBreaksNorGoesBack) {
         last = *value;
     }
     std::multiset<std::string> issued;
-    std::istringstream lines(readAll(issuedLog));
-    for (std::string line; std::getline(lines, line);) {
-        const std::string number = line.substr(line.rfind(' ') + 1);
+    for (const std::string& number : test::issuedNumbers(readAll(issuedLog))) {
         EXPECT_EQ(issued.count(number), 0u) << number << " issued twice";
         issued.insert(number);
         EXPECT_LE(std::stoll(number), last);
