@@ -257,11 +257,13 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
     const std::vector<std::string> replaced = numbersOn(sheet);
-    drawMarksAndGuides(sheet, kSettings, options.layers);
     // The job, and every output whose name is known, are checked before a number is spent. The
-    // paths are read once: the QR layer that comes next changes no tool layer and no mark.
+    // paths are read once, from the sheet as given (told about as the user drew it): neither the
+    // marks nor the QR layer change a tool layer's paths.
     SheetJob job = readJob(sheet, options.layers);
     requireSomethingToCut(sheet, job);
+    drawMarksAndGuides(sheet, kSettings, options.layers);
+    job.marks = markPoints(sheet);
     jobText(job, kSettings, sheetPath);
     const std::string stem = stemOf(sheetPath);
     const std::string svgPath = join(folder, stem + ".svg"), pdfPath = join(folder, stem + ".pdf"),

@@ -72,6 +72,7 @@ const std::vector<std::string_view> kCutWords = {
     "contour",
     "die",
     "schnitt",
+    "schneid",
     "decoupe",
     "d\xC3\xA9"
     "coupe",
