@@ -182,6 +182,11 @@ std::string defaultCounterFile() {
     const bool folderWritable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     const bool counterWritable = ::faccessat(AT_FDCWD, counter.c_str(), F_OK, AT_EACCESS) != 0 ||
                                  ::faccessat(AT_FDCWD, counter.c_str(), W_OK, AT_EACCESS) == 0;
+    if (folderWritable && !counterWritable)
+        throw UserError("the machine's job counter " + counter +
+                        " may not be written by this account (" + accountName() +
+                        "), though its folder may: let the group write it (chmod g+w " + counter +
+                        "), or give --counter FILE: no job number issued");
     if (!folderWritable || !counterWritable) {
         const std::string account = accountName();
         // A folder of the superuser's group was not made for sharing: it is given to the group.

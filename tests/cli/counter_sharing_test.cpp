@@ -308,6 +308,19 @@ TEST(CounterSharing, AccountsShareTheMachinesCounter) {
         << outsider.err;
     EXPECT_EQ(readAll(machine.counter), counterText(50000006));
     EXPECT_EQ(readAll(sheet), kPlainSheet);
+
+    // A counter its group may not write (made by hand, or by an older program) is named as such
+    // to a member that does not own it (the last writer, 4302, does).
+    ASSERT_EQ(::chmod(machine.counter.c_str(), 0644), 0);
+    ASSERT_EQ(statOf(machine.counter).st_uid, 4302u);
+    const ChildResult member =
+        test::runInChild({"qr", sheet}, machine.as(4301, SharedCounter::kGroup));
+    EXPECT_EQ(member.status, 1);
+    EXPECT_NE(member.err.find("though its folder may: let the group write it (chmod g+w " +
+                              machine.counter + ")"),
+              std::string::npos)
+        << member.err;
+    EXPECT_EQ(readAll(machine.counter), counterText(50000006));
 }
 
 // Where there is no shared folder (a build from the source tree without the package), no number

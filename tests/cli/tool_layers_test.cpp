@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "job_counter.h"
+#include "job_counter_file.h"
 #include "program_support.h"
 
 namespace tarnis {
@@ -172,6 +173,24 @@ TEST(ToolLayers, RenamedLayersNamedOnTheCommandLineGiveTheSameJob) {
                              "Schneiden, or move its paths onto"),
               std::string::npos)
         << plain.out;
+}
+
+// The help speaks to an SVG user: layers in Inkscape, plain against Inkscape SVG, the options,
+// and where this program's default counter is.
+TEST(ToolLayers, TheHelpSaysWhatALayerIsAndWhereTheCounterIs) {
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::runCommandLine({"--help"}, out, err), 0);
+    for (const std::string& said :
+         {std::string("Layers: in Inkscape"), std::string("Save the sheet as Inkscape SVG"),
+          std::string("--cut-layer and --crease-layer"),
+          cli::sharedCounterFolder() + "/MyPlugin.ini"})
+        EXPECT_NE(out.str().find(said), std::string::npos) << said;
+    EXPECT_EQ(out.str().find("host"), std::string::npos);
+    for (const char* verb : {"marks", "pdf", "cut", "run"}) {
+        std::ostringstream verbOut, verbErr;
+        ASSERT_EQ(cli::runCommandLine({verb, "--help"}, verbOut, verbErr), 0);
+        EXPECT_NE(verbOut.str().find("--cut-layer TITLE"), std::string::npos) << verb;
+    }
 }
 
 TEST(ToolLayers, TheOptionsAreCheckedAndOnlyWhereTheyMeanSomething) {
