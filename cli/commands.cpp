@@ -126,11 +126,12 @@ std::vector<std::string> numbersOn(const SvgSheet& sheet) {
     return numbers;
 }
 
+// `where` says which sheet no longer carries the number.
 void reportReplaced(const std::vector<std::string>& numbers, const std::string& prefix,
-                    std::ostream& report) {
+                    const char* where, std::ostream& report) {
     for (const std::string& number : numbers)
-        report << prefix << "replaces job number " << number
-               << " (dropped from the sheet; a number once issued is never issued again)\n";
+        report << prefix << "replaces job number " << number << " (" << where
+               << "; a number once issued is never issued again)\n";
 }
 
 std::string joined(const std::vector<std::string>& titles) {
@@ -213,7 +214,7 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
     drawQrLabel(sheet, kSettings, issued.number);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": job number " << issued.number << " (" << issued.from << ")\n";
-    reportReplaced(replaced, destination + ": ", report);
+    reportReplaced(replaced, destination + ": ", "dropped from the sheet", report);
 }
 
 void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
@@ -306,7 +307,8 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     commitAll(staged);
 
     report << "job number " << number << " (" << issued.from << ")\n";
-    reportReplaced(replaced, "", report);
+    reportReplaced(replaced, "", "of the sheet given; the sheet written carries the new one",
+                   report);
     report << "cutting job: " << pathCounts(job) << "\n";
     std::vector<std::string> written = {svgPath, pdfPath, jobPath, pngPath};
     std::sort(written.begin(), written.end());
