@@ -258,7 +258,7 @@ void requireSomethingToCut(const SvgSheet& sheet, const SheetJob& job) {
     else
         text += "the layers " + tools.cut + " and " + tools.crease + " are empty";
 
-    const std::vector<std::string> likely = likelyToolLayers(sheet, tools);
+    const std::vector<std::string> likely = likelyToolLayers(sheet, tools, &job);
     if (!likely.empty()) {
         for (const std::string& sentence : likely) text += "; " + sentence;
         throw UserError(text);
@@ -277,18 +277,28 @@ void requireSomethingToCut(const SvgSheet& sheet, const SheetJob& job) {
                     ", or name your layers with --cut-layer and --crease-layer");
 }
 
-std::vector<std::string> likelyToolLayers(const SvgSheet& sheet, const ToolLayers& tools) {
+std::vector<std::string> likelyToolLayers(const SvgSheet& sheet, const ToolLayers& tools,
+                                          const SheetJob* job) {
     struct Tool {
         const std::string& title;
         const std::vector<std::string_view>& words;
         const char* option;
+        const std::vector<ToolPath>* paths;  // as read, when they were
     };
     std::vector<std::string> sentences;
     const std::vector<SheetLayer> layers = sheet.layers();
-    for (const Tool& tool : {Tool{tools.cut, kCutWords, "--cut-layer"},
-                             Tool{tools.crease, kCreaseWords, "--crease-layer"}}) {
+    for (const Tool& tool :
+         {Tool{tools.cut, kCutWords, "--cut-layer", job ? &job->cut : nullptr},
+          Tool{tools.crease, kCreaseWords, "--crease-layer", job ? &job->crease : nullptr}}) {
         const std::optional<SheetLayer> own = sheet.layer(tool.title);
-        if (own && !toolPaths(sheet, tool.title).empty()) continue;
+        // Without the paths, a layer with any element in it is taken to hold some: its shapes
+        // are not walked for a sentence.
+        const auto isElement = [](const pugi::xml_node& node) {
+            return node.type() == pugi::node_element;
+        };
+        const bool holdsPaths =
+            own && (tool.paths ? !tool.paths->empty() : bool(own->node.find_child(isElement)));
+        if (holdsPaths) continue;
         for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
             if (isProgramLayer(layer->title, tools) || !titledLike(layer->title, tool.words))
                 continue;

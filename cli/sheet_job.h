@@ -45,8 +45,10 @@ void requireSomethingToCut(const SvgSheet& sheet, const SheetJob& job);
 
 // For each tool layer that is missing or empty, a sentence naming the layer that probably holds
 // its paths instead ("the layer "Cut" holds 6 closed paths: give --cut-layer Cut, or ..."); none
-// when no layer looks like one.
-std::vector<std::string> likelyToolLayers(const SvgSheet& sheet, const ToolLayers& tools);
+// when no layer looks like one. With the sheet's job, a tool layer is empty when it gave no
+// paths; without, when it has no element at all (its shapes are not walked).
+std::vector<std::string> likelyToolLayers(const SvgSheet& sheet, const ToolLayers& tools,
+                                          const SheetJob* job = nullptr);
 
 // Throws UserError for a sheet with more than one QR layer: `qr` leaves one, and with more, which
 // number names the job file and which the sheet prints cannot be told (a customer's sheet could
