@@ -106,11 +106,9 @@ private:
     int fd_;
 };
 
-#ifndef TARNIS_COUNTER_FOLDER
-#define TARNIS_COUNTER_FOLDER "/var/lib/tarnis"
-#endif
-#ifndef TARNIS_COUNTER_GROUP
-#define TARNIS_COUNTER_GROUP "tarnis"
+// Given by the build (cli/CMakeLists.txt), which gives the package's postinst the same.
+#if !defined(TARNIS_COUNTER_FOLDER) || !defined(TARNIS_COUNTER_GROUP)
+#error "the build names the shared counter's folder and group"
 #endif
 const std::string kCounterGroup = TARNIS_COUNTER_GROUP;
 
