@@ -111,8 +111,8 @@ struct MarkFault {
         NotANumber,     // a centre with a coordinate that is not a finite number
         CornerMissing,  // no mark near one corner (`corner`: 0 top-left, 1 top-right, 2
                         // bottom-left, 3 bottom-right); another corner has two
-        OffCorner,  // a mark `millimetres` from the corner the other marks put it at
-        TooClose,   // a side of only `millimetres`
+        OffCorner,      // a mark `millimetres` from the corner the other marks put it at
+        TooClose,       // a side of only `millimetres`
     };
     Kind kind = Kind::Count;
     std::size_t count = 0;
@@ -121,10 +121,10 @@ struct MarkFault {
 };
 
 // Whether the mark centres (y mirrored, growing down the page) are four marks near the corners of
-// an upright rectangle: each corner of the page's middle holds one mark; each mark lies within
-// 2 * kMarkSlackMm, in x of the mark above or below it and in y of the mark beside it (so every
-// mark may be kMarkSlackMm off a true rectangle in either direction); every side is at least
-// kShortestMarkSideMm long. Nothing when they are; the first fault found otherwise.
+// an upright rectangle: each quarter around the middle of their extent holds one mark; each mark
+// lies within 2 * kMarkSlackMm, in x of the mark above or below it and in y of the mark beside it
+// (so every mark may be kMarkSlackMm off a true rectangle in either direction); every side is at
+// least kShortestMarkSideMm long. Nothing when they are; the first fault found otherwise.
 std::optional<MarkFault> markRectangleFault(const point_list& marks);
 
 // The registration mark centres in the order the job needs them (y mirrored, growing down the
