@@ -18,8 +18,11 @@ using test::TemporaryFolder;
 using test::writeAll;
 
 const std::string kCounter = "[TARNISAIOP]\r\nQRCODE=50000040\r\n";
-const std::string kMarks = layer(
-    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+// Four marks at the corners of a rectangle, as `marks` draws them.
+const std::string kMarks =
+    layer(layer_title::marks,
+          R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+          R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
 const std::string kArt = layer("Art", R"svg(<rect x="20" y="20" width="30" height="30"/>)svg");
 const std::string kOutlines =
     R"svg(<circle cx="30" cy="30" r="5"/><circle cx="60" cy="30" r="5"/>)svg"
