@@ -246,7 +246,8 @@ void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
     refuseReplacingOtherKind(destination, OutputKind::pdf, std::nullopt, options.force,
                              "give another name with -o");
-    writeFileAtomically(destination, renderPdf(sheet.printText(options.layers), sheet.page()));
+    writeFileAtomically(destination,
+                        renderPdf(sheet.printText(options.layers), sheet.page(), sheetPath));
     report << destination << ": print copy, " << pageInMillimetres(sheet.page()) << "\n";
 }
 
@@ -337,7 +338,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     const std::string jobSha256 = sha256Hex(text);
     const double dpi = previewDpi(sheet.page(), kPreviewDpi);
     RenderedSheet rendered =
-        renderPdfAndPng(printed, sheet.page(), dpi, jobStrokes(text, job.marks.front()));
+        renderPdfAndPng(printed, sheet.page(), dpi, jobStrokes(text, job.marks.front()), sheetPath);
     staged.emplace_back(pdfPath, std::move(rendered.pdf));
     staged.emplace_back(jobPath, text);
     staged.emplace_back(pngPath, std::move(rendered.png));

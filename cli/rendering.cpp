@@ -247,8 +247,9 @@ double previewDpi(const page_size& page, double dpi) {
     return dpi * scale;
 }
 
-std::string renderPdf(const std::string& svgText, const page_size& page) {
-    const RsvgOwner handle = loadSvg(svgText);
+std::string renderPdf(const std::string& svgText, const page_size& page,
+                      const std::string& baseFile) {
+    const RsvgOwner handle = baseFile.empty() ? loadSvg(svgText) : loadSvgFrom(svgText, baseFile);
     std::string pdf;
     const SurfaceOwner surface(
         cairo_pdf_surface_create_for_stream(appendToString, &pdf, page.width, page.height));
@@ -267,8 +268,8 @@ std::string renderPdf(const std::string& svgText, const page_size& page) {
 }
 
 std::string renderPng(const std::string& svgText, const page_size& page, double dpi,
-                      const std::vector<JobStroke>& strokes) {
-    const RsvgOwner handle = loadSvg(svgText);
+                      const std::vector<JobStroke>& strokes, const std::string& baseFile) {
+    const RsvgOwner handle = baseFile.empty() ? loadSvg(svgText) : loadSvgFrom(svgText, baseFile);
     const double pixelsPerPoint = dpi / 72;
     const PictureSize size = pictureSize(page, dpi);
     if (!(size.width * size.height <= kMaxPreviewPixels))
@@ -291,15 +292,16 @@ std::string renderPng(const std::string& svgText, const page_size& page, double 
 }
 
 RenderedSheet renderPdfAndPng(const std::string& svgText, const page_size& page, double dpi,
-                              const std::vector<JobStroke>& strokes) {
+                              const std::vector<JobStroke>& strokes, const std::string& baseFile) {
     // librsvg's handles and cairo's surfaces are not shared between the threads: each output has
     // its own, so nothing but the (read-only) inputs is touched by both.
-    std::future<std::string> pdf =
-        std::async(std::launch::async, [&svgText, &page] { return renderPdf(svgText, page); });
+    std::future<std::string> pdf = std::async(std::launch::async, [&svgText, &page, &baseFile] {
+        return renderPdf(svgText, page, baseFile);
+    });
     // Should the picture throw, the future's destructor still waits for the PDF's thread, which
     // reads the inputs.
     RenderedSheet rendered;
-    rendered.png = renderPng(svgText, page, dpi, strokes);
+    rendered.png = renderPng(svgText, page, dpi, strokes, baseFile);
     rendered.pdf = pdf.get();
     return rendered;
 }

@@ -13,7 +13,10 @@ namespace tarnis::cli {
 
 // A PDF of one page of the given size in points, the SVG document fitted to it as its viewBox
 // and preserveAspectRatio say. Throws UserError when the renderer refuses the document.
-std::string renderPdf(const std::string& svgText, const page_size& page);
+// Linked images are read relative to `baseFile`, the sheet's own path, when one is given
+// (librsvg reads no file outside its folder and fetches nothing remote).
+std::string renderPdf(const std::string& svgText, const page_size& page,
+                      const std::string& baseFile = {});
 
 // A polyline of the job, in page points (y down the page), and its pen (1 crease, 2 cut).
 struct JobStroke {
@@ -36,7 +39,7 @@ PictureSize pictureSize(const page_size& page, double dpi);
 // A PNG of the page at `dpi` on white (refused past kMaxPreviewPixels), with the strokes over it:
 // crease blue, cut red.
 std::string renderPng(const std::string& svgText, const page_size& page, double dpi,
-                      const std::vector<JobStroke>& strokes);
+                      const std::vector<JobStroke>& strokes, const std::string& baseFile = {});
 
 // The PDF and the PNG of the same sheet, as renderPdf and renderPng make them, each drawn on its
 // own thread from its own parse of the document: together they take the time of the slower.
@@ -45,7 +48,8 @@ struct RenderedSheet {
     std::string png;
 };
 RenderedSheet renderPdfAndPng(const std::string& svgText, const page_size& page, double dpi,
-                              const std::vector<JobStroke>& strokes);
+                              const std::vector<JobStroke>& strokes,
+                              const std::string& baseFile = {});
 
 // The document drawn alone on a transparent page, `size` pixels at `dpi`, handed to `takeRow`
 // one row of alpha samples at a time (0 transparent to 255 opaque), top row first. It is drawn in
