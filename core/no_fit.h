@@ -5,16 +5,30 @@
 #pragma once
 
 #include <clipper.hpp>
+#include <vector>
 
 namespace tarnis::outline {
 
-// The positions at which `moving` overlaps `fixed` (both sets of outer rings, holes ignored): the
-// union, over each ring of `fixed` and each of `moving`, of the Minkowski sum of the one and the
-// other mirrored through its origin, each sum's holes filled. At positions on its boundary the
-// outlines touch; outside it they are apart. A hole of one ring pair's sum (a place where the
-// moving ring fits wholly inside a pocket of the fixed one) is given up: the result is the safe
-// side. Holes of the union (space enclosed by several fixed rings) stay.
+// The ring with every reflex corner cut off that lies within `depth` units of the line joining
+// its neighbours: the ring only grows (by thin triangles), and loses the dents that would each
+// cost a convex piece.
+ClipperLib::Path withoutShallowDents(const ClipperLib::Path& ring, double depth);
+
+// A ring (either way round) as convex pieces that together cover exactly what it covers: its
+// ear-clipped triangles, neighbours merged while they stay convex (Hertel-Mehlhorn), each piece
+// counter-clockwise in a y-up frame. A ring that is not simple has its unclipped rest covered by
+// its convex hull.
+std::vector<ClipperLib::Path> convexPieces(const ClipperLib::Path& ring);
+std::vector<ClipperLib::Path> convexPieces(const ClipperLib::Paths& rings);
+
+// The positions at which `moving` overlaps `fixed` (both sets of outer rings): the Minkowski sum
+// of `fixed` and of `moving` mirrored through its origin, as the union of the sums of their
+// convex pieces (each the convex hull of the pieces' vertex differences). At positions on its
+// boundary the outlines touch; outside it, holes included, they are apart.
 ClipperLib::Paths noFitPolygon(const ClipperLib::Paths& fixed, const ClipperLib::Paths& moving);
+// The same from the outlines' convex pieces, for a caller that keeps them.
+ClipperLib::Paths noFitPolygonOfPieces(const std::vector<ClipperLib::Path>& fixedPieces,
+                                       const std::vector<ClipperLib::Path>& movingPieces);
 
 // The positions at which `moving` lies inside `area` (edges included, widened by one unit so that
 // an outline exactly as wide as the area still has its one position); empty when it does not fit.

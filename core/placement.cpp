@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "clipper_units.h"
+#include "coverage_tracing.h"
 #include "no_fit.h"
 
 namespace tarnis::outline {
@@ -17,60 +18,6 @@ using ClipperLib::Paths;
 
 namespace {
 
-// Douglas-Peucker on the open run ring[a..b] (indices modulo the ring's size): marks the points
-// that stay.
-void simplifyRun(const Ring& ring, std::size_t a, std::size_t b, double tolerance,
-                 std::vector<char>& keep) {
-    const std::size_t n = ring.size();
-    std::vector<std::pair<std::size_t, std::size_t>> runs{{a, b}};
-    while (!runs.empty()) {
-        const auto [from, to] = runs.back();
-        runs.pop_back();
-        if (to <= from + 1) continue;
-        const point& p = ring[from % n];
-        const point& q = ring[to % n];
-        const double dx = q.x - p.x, dy = q.y - p.y, length = std::hypot(dx, dy);
-        double worst = -1;
-        std::size_t at = from;
-        for (std::size_t i = from + 1; i < to; ++i) {
-            const point& m = ring[i % n];
-            const double d = length > 0 ? std::abs(dx * (m.y - p.y) - dy * (m.x - p.x)) / length
-                                        : std::hypot(m.x - p.x, m.y - p.y);
-            if (d > worst) {
-                worst = d;
-                at = i;
-            }
-        }
-        if (worst <= tolerance) continue;
-        keep[at % n] = 1;
-        runs.push_back({from, at});
-        runs.push_back({at, to});
-    }
-}
-
-// The ring with the points removed that lie within `tolerance` of the chords that replace them.
-Ring simplified(const Ring& ring, double tolerance) {
-    const std::size_t n = ring.size();
-    if (n <= 4) return ring;
-    std::size_t far = 0;
-    double farthest = -1;
-    for (std::size_t i = 1; i < n; ++i) {
-        const double d = std::hypot(ring[i].x - ring[0].x, ring[i].y - ring[0].y);
-        if (d > farthest) {
-            farthest = d;
-            far = i;
-        }
-    }
-    std::vector<char> keep(n, 0);
-    keep[0] = keep[far] = 1;
-    simplifyRun(ring, 0, far, tolerance, keep);
-    simplifyRun(ring, far, n, tolerance, keep);
-    Ring out;
-    for (std::size_t i = 0; i < n; ++i)
-        if (keep[i]) out.push_back(ring[i]);
-    return out.size() >= 3 ? out : ring;
-}
-
 // What the placement works on: the outline grown by half the gap, and by twice the tolerance
 // so that neither the arcs' chords nor the simplification (each at most the tolerance) cut into
 // the half gap; then simplified.
@@ -79,7 +26,9 @@ Paths workingOutline(const Rings& outline, const placement_settings& s) {
     Rings grown = grow(outerBoundaries(outline), s.gap / 2 + 2 * t, t);
     Rings out;
     for (const Ring& ring : grown) out.push_back(simplified(ring, t));
-    return toClipper(outerBoundaries(out));
+    Paths paths = toClipper(outerBoundaries(out));
+    for (Path& path : paths) path = withoutShallowDents(path, t * kClipperUnitsPerPoint);
+    return paths;
 }
 
 double turnDegrees(int turn, int turns) {
@@ -126,6 +75,7 @@ struct Variant {
     int design = 0;
     int turn = 0;
     Paths outline;
+    std::vector<Path> pieces;  // convex
     IntRect bounds{};
     // Bands of the positions inside the inner-fit rectangle, top to bottom, each the band's
     // positions clear of the keep-out zones.
@@ -163,7 +113,7 @@ public:
                                toClipper(point{area.bounds.left, area.bounds.top}).Y,
                                toClipper(point{area.bounds.right, area.bounds.bottom}).X,
                                toClipper(point{area.bounds.right, area.bounds.bottom}).Y};
-        const Paths zones = toClipper(area.keepOut);
+        const std::vector<Path> zones = convexPieces(toClipper(area.keepOut));
 
         cInt tallest = 0;
         for (std::size_t d = 0; d < designs.size(); ++d) {
@@ -174,6 +124,7 @@ public:
                 v.turn = t;
                 v.outline = turned(base, turnDegrees(t, turns_));
                 v.bounds = boundsOf(v.outline);
+                v.pieces = convexPieces(v.outline);
                 tallest = std::max(tallest, v.bounds.bottom - v.bounds.top);
                 variants_.push_back(std::move(v));
             }
@@ -187,7 +138,7 @@ public:
             const Path fit = innerFitRectangle(areaRect, v.outline);
             if (fit.empty()) continue;
             const IntRect f = boundsOf({fit});
-            const Paths blocked = zones.empty() ? Paths{} : noFitPolygon(zones, v.outline);
+            const Paths blocked = zones.empty() ? Paths{} : noFitPolygonOfPieces(zones, v.pieces);
             v.bandTop = f.top;
             v.bandHeight = bandHeight;
             for (cInt top = f.top; top < f.bottom; top += bandHeight) {
@@ -210,7 +161,7 @@ public:
             const Variant& f = variants_[fixed];
             const Variant& m = variants_[moving];
             if (f.turn == 0) {
-                nfps_[key] = noFitPolygon(f.outline, m.outline);
+                nfps_[key] = noFitPolygonOfPieces(f.pieces, m.pieces);
             } else {
                 const int relative = ((m.turn - f.turn) % turns_ + turns_) % turns_;
                 const std::size_t uprightFixed = static_cast<std::size_t>(f.design) * turns_;

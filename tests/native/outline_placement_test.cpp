@@ -10,53 +10,14 @@
 
 #include "clipper_units.h"
 #include "no_fit.h"
+#include "outline_shapes.h"
 #include "placement.h"
 #include "sheet_zones.h"
 
 namespace tarnis::outline {
 namespace {
 
-Ring rectangle(double left, double top, double right, double bottom) {
-    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
-
-Ring star(double outer, double inner, int spikes) {
-    Ring ring;
-    for (int i = 0; i < 2 * spikes; ++i) {
-        const double a = M_PI * i / spikes, r = i % 2 ? inner : outer;
-        ring.push_back({r * std::sin(a), -r * std::cos(a)});
-    }
-    return ring;
-}
-
-Ring circle(double r) {
-    Ring ring;
-    for (int i = 0; i < 64; ++i)
-        ring.push_back({r * std::cos(2 * M_PI * i / 64), r * std::sin(2 * M_PI * i / 64)});
-    return ring;
-}
-
-// An L of two bars `w` wide and `l` long.
-Ring ell(double l, double w) {
-    return {{0, 0}, {w, 0}, {w, l - w}, {l, l - w}, {l, l}, {0, l}};
-}
-
-Ring triangle(double side) {
-    return {{0, 0}, {side, 0}, {side / 2, side * std::sqrt(3) / 2}};
-}
-
-// A heart of two circles' tops and a point, as a 96-point ring.
-Ring heart(double size) {
-    Ring ring;
-    for (int i = 0; i < 96; ++i) {
-        const double t = 2 * M_PI * i / 96;
-        const double x = 16 * std::pow(std::sin(t), 3);
-        const double y =
-            -(13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t));
-        ring.push_back({x * size / 32, y * size / 32});
-    }
-    return ring;
-}
+using namespace shapes;
 
 sheet_area a4Area() {
     const usable_area u =
@@ -165,6 +126,47 @@ TEST(NoFitPolygon, ANotchLetsASmallSquareIn) {
     EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4.5, 3}), nfp[0]), 0);
     EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4, 5}), nfp[0]), 1);
     EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{2, 5}), nfp[0]), 1);
+}
+
+TEST(ConvexPieces, CoverTheRingExactlyAndAreConvex) {
+    const double mm = mmToPoints(1);
+    const std::vector<std::pair<const char*, Ring>> cases = {
+        {"star", star(20 * mm, 8 * mm, 5)},
+        {"heart", heart(40 * mm)},
+        {"L", ell(50 * mm, 15 * mm)},
+        {"L the other way round", [] {
+             Ring r = ell(50 * mmToPoints(1), 15 * mmToPoints(1));
+             return Ring(r.rbegin(), r.rend());
+         }()},
+        {"triangle", triangle(30 * mm)},
+    };
+    for (const auto& [name, ring] : cases) {
+        SCOPED_TRACE(name);
+        const std::vector<ClipperLib::Path> pieces = convexPieces(toClipper(ring));
+        double sum = 0;
+        for (const ClipperLib::Path& piece : pieces) {
+            sum += std::abs(signedArea(fromClipper(piece)));
+            for (std::size_t i = 0; i < piece.size(); ++i) {
+                const ClipperLib::IntPoint &a = piece[i], &b = piece[(i + 1) % piece.size()],
+                                           &c = piece[(i + 2) % piece.size()];
+                EXPECT_GE((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X), 0);
+            }
+        }
+        // No overlap between pieces: their areas add up to the ring's, and together they cover it.
+        const double area = std::abs(signedArea(fromClipper(toClipper(ring))));
+        EXPECT_NEAR(sum, area, area * 1e-9);
+        Rings united;
+        for (const ClipperLib::Path& piece : pieces) united.push_back(fromClipper(piece));
+        EXPECT_NEAR(coveredArea(united), area, area * 1e-9);
+    }
+}
+
+TEST(ConvexPieces, ShallowDentsAreFilledAndDeepOnesKept) {
+    // A square whose top edge dips 0.05 pt in the middle, and whose right edge has a 3 pt notch.
+    const Ring ring = {{0, 0}, {5, 0.05}, {10, 0}, {10, 4}, {7, 5}, {10, 6}, {10, 10}, {0, 10}};
+    const ClipperLib::Path filled = withoutShallowDents(toClipper(ring), 0.1 * 1000);
+    EXPECT_EQ(filled.size(), ring.size() - 1);
+    EXPECT_GE(coveredArea({fromClipper(filled)}), coveredArea({ring}));
 }
 
 TEST(SheetZones, MarksQrLabelAndReachOfAnA4) {
