@@ -132,8 +132,10 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-void compare(const DesignSet& set, const char* sheetName, const sheet_area& area, bool roll) {
-    const placement_settings settings;
+void compare(const DesignSet& set, const char* sheetName, const sheet_area& area, bool roll,
+             int turns = 4) {
+    placement_settings settings;
+    settings.turns = turns;
     const auto start = std::chrono::steady_clock::now();
     const placement nested = placeCopies(set.designs, area, settings);
     const double took = seconds(start);
@@ -161,6 +163,16 @@ int main(int argc, char** argv) {
     const sheet_area roll = areaOf(1370, 50000);
     compare(irregular(10), "A3", a3, false);
     if (argc > 1 && std::strcmp(argv[1], "first") == 0) return 0;
+    if (argc > 1 && std::strcmp(argv[1], "any") == 0) {
+        // Free turns, in steps of 15 degrees.
+        DesignSet set = irregular(10);
+        set.name = "irregular, any turn";
+        compare(set, "A3", a3, false, 24);
+        set = irregular(40);
+        set.name = "irregular, any turn";
+        compare(set, "SRA3", sra3, false, 24);
+        return 0;
+    }
     compare(irregular(40), "SRA3", sra3, false);
     compare(regular(15), "A3", a3, false);
     compare(regular(50), "SRA3", sra3, false);
