@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 #include "clipper_units.h"
 #include "coverage_tracing.h"
@@ -382,15 +383,21 @@ placement placeCopies(const std::vector<design_outline>& designs, const sheet_ar
     else if (total > 300)
         runs = std::min(runs, 2);
 
-    placement best = placeOnGrid(designs, area, settings);
+    // The grid, when its boxes fit at all (they are coarser than the outlines), is the one to beat;
+    // a placement by outline that ties with it is kept instead.
+    std::optional<placement> best;
+    try {
+        best = placeOnGrid(designs, area, settings);
+    } catch (const design_does_not_fit&) {
+    }
     for (int i = 0; i < runs; ++i) {
         if (i > 0 && orders[static_cast<std::size_t>(i)] == orders[static_cast<std::size_t>(i) - 1])
             continue;
         placement candidate = runOrder(context, orders[static_cast<std::size_t>(i)]);
-        // The grid goes first: a placement by outline has to beat it.
-        if (better(candidate, best) || (best.grid && !better(best, candidate))) best = candidate;
+        if (!best || better(candidate, *best) || (best->grid && !better(*best, candidate)))
+            best = std::move(candidate);
     }
-    return best;
+    return *best;
 }
 
 Rings placedOutline(const Rings& outline, const placed_copy& copy) {

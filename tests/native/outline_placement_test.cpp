@@ -134,7 +134,8 @@ TEST(ConvexPieces, CoverTheRingExactlyAndAreConvex) {
         {"star", star(20 * mm, 8 * mm, 5)},
         {"heart", heart(40 * mm)},
         {"L", ell(50 * mm, 15 * mm)},
-        {"L the other way round", [] {
+        {"L the other way round",
+         [] {
              Ring r = ell(50 * mmToPoints(1), 15 * mmToPoints(1));
              return Ring(r.rbegin(), r.rend());
          }()},
@@ -266,6 +267,16 @@ TEST(Placement, RectanglesAreNeverWorseThanTheGrid) {
     const placement nested = placeCopies(designs, a4Area(), {});
     const placement grid = placeOnGrid(designs, a4Area(), {});
     EXPECT_LE(nested.sheets, grid.sheets);
+}
+
+TEST(Placement, AnOutlineFitsAroundAZoneWhereItsBoxCannot) {
+    // A zone in the top-left corner; the L's empty corner takes it once turned, its box never.
+    const sheet_area area{{0, 0, 100, 100}, {rectangle(0, 0, 20, 20)}};
+    const std::vector<design_outline> designs = {{{ell(90, 40)}, 1}};
+    EXPECT_THROW(placeOnGrid(designs, area, {}), design_does_not_fit);
+    const placement result = placeCopies(designs, area, {});
+    EXPECT_EQ(result.sheets, 1);
+    expectSound(designs, area, {}, result);
 }
 
 TEST(Placement, ADesignLargerThanTheAreaIsNamed) {
