@@ -376,9 +376,9 @@ placement placeCopies(const std::vector<design_outline>& designs, const sheet_ar
     std::vector<std::vector<int>> orders = {
         groupedOrder(designs, byArea), alternatingOrder(designs, byArea),
         groupedOrder(designs, byLength), alternatingOrder(designs, byLength)};
-    // Each run costs about the same per copy: fewer runs for many copies.
+    // Each run costs about the same per copy and turn: fewer runs for many copies or turns.
     int runs = std::clamp(settings.orders, 1, static_cast<int>(orders.size()));
-    if (total > 1000)
+    if (total > 1000 || context.turns() > 4)
         runs = 1;
     else if (total > 300)
         runs = std::min(runs, 2);
