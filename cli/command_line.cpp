@@ -1,4 +1,5 @@
 // The command line: verbs, their options and their help.
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <map>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "commands.h"
+#include "contour.h"
 #include "ledger.h"
 #include "ledger_commands.h"
+#include "svg_units.h"
 #include "user_error.h"
 
 // The build gives the project's version; a build without it still names one.
@@ -35,6 +38,7 @@ Verbs:
   qr      issue the next job number and draw it as a QR code beside the top-left mark (Q)
   pdf     the print copy: every layer that prints, as a vector PDF (O)
   cut     the HPGL job of the crease and cut layers, measured from the marks (S)
+  contour make the cut line from the artwork: around every design, at an offset
   run     all four in order into a folder, with a preview picture of the job
   jobs    the shop's job ledger: recent jobs, or one job's row
   ledger  `tarnis ledger init`: make or update the job ledger's schema
@@ -60,6 +64,8 @@ struct Verb {
     bool counter;  // --counter FILE
     bool folder;   // --out DIR
     bool ledger;   // --ledger URL
+    // --offset LENGTH (contour) or --contour LENGTH (run), with --min-area AREA and --replace
+    enum class CutLines { none, offset, contour } cutLines = CutLines::none;
 };
 
 const char* const kLedgerOption =
@@ -84,7 +90,7 @@ Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
   --force                replace OUT.svg even when it is a job file (<number>.plt)
 )",
-          true, false, false, false}},
+          true, false, false, false, Verb::CutLines::none}},
         {"qr",
          {"tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE | --ledger URL]",
           R"(Issues the next job number, as the Q button does, and replaces the first QR layer
@@ -100,7 +106,7 @@ Options:
                          with a ledger, no number comes from a counter file, ever
   --force                replace OUT.svg even when it is a job file (<number>.plt)
 )",
-          true, true, false, true}},
+          true, true, false, true, Verb::CutLines::none}},
         {"pdf",
          {"tarnis pdf SHEET.svg [-o SHEET.pdf]",
           R"(Writes the print copy, as the O button does: every layer but the cut, crease and
@@ -110,7 +116,32 @@ Options:
   -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
   --force                replace FILE.pdf even when it is a job file (<number>.plt)
 )",
-          true, false, false, false}},
+          true, false, false, false, Verb::CutLines::none}},
+        {"contour",
+         {"tarnis contour SHEET.svg [-o OUT.svg] [--offset LENGTH] [--min-area AREA] [--replace]",
+          R"(Makes the cut line from the artwork and writes it to the cut layer 切割层 (made when
+missing): around every design on the sheet, at the offset from its outer edge.
+
+The artwork is everything the sheet draws outside the cut and crease layers, the marks, ticks,
+guide frame and QR layers, as a renderer draws it: fills, strokes with their width, text,
+and raster images (PNG, JPEG, embedded or linked) by their own transparency; what is hidden
+is not artwork. A point is covered where the artwork is at least half opaque. Each cut line
+runs at the offset from the nearest covered point (within 0.1 mm); holes inside a design are
+not cut, and designs whose grown outlines touch share one line. The crease layer is never
+touched.
+
+Linked images are read only from the sheet's folder or below it, never from a URL.
+
+Options:
+  -o, --output OUT.svg   write the result there instead of changing SHEET.svg
+  --offset LENGTH        how far the cut runs outside the artwork: 2mm by default, at most
+                         50mm (units: mm, cm, in, pt, pc, px, Q)
+  --min-area AREA        covered specks smaller than this get no cut line: 1mm2 by default
+                         (mm2, cm2, in2, pt2, px2)
+  --replace              replace the paths the cut layer already holds (refused otherwise)
+  --force                replace OUT.svg even when it is a job file (<number>.plt)
+)",
+          true, false, false, false, Verb::CutLines::offset}},
         {"cut",
          {"tarnis cut SHEET.svg [-o JOB.plt] [--ledger URL]",
           R"(Writes the cutting job, as the S button does: the paths of 压痕层 (pen 1) and 切割层
@@ -125,9 +156,9 @@ Options:
                          job number in the shop's job ledger; when it cannot be recorded, the
                          file stays written and the exit status is 1 (cut again to record it)
 )",
-          true, false, false, true}},
+          true, false, false, true, Verb::CutLines::none}},
         {"run",
-         {"tarnis run SHEET.svg --out DIR [--counter FILE | --ledger URL]",
+         {"tarnis run SHEET.svg --out DIR [--contour LENGTH] [--counter FILE | --ledger URL]",
           R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, which must
 exist (SHEET.svg itself is left as it is):
   DIR/SHEET.svg           the sheet with its marks and QR label
@@ -140,11 +171,14 @@ be written or the job cannot be cut.
 
 Options:
   --out DIR              the folder for the four files
+  --contour LENGTH       first make the cut line from the artwork at this offset, as
+                         `tarnis contour` does (with --min-area AREA and --replace); no number
+                         is spent when it cannot be made
   --counter FILE         the counter file, as for `tarnis qr`
   --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
   --force                replace an existing DIR/<number>.plt that holds another job
 )",
-          false, true, true, true}},
+          false, true, true, true, Verb::CutLines::contour}},
         {"jobs",
          {"tarnis jobs [NUMBER] [--limit N] [--ledger URL]",
           R"(Lists the most recent jobs of the shop's job ledger, highest number first: number,
@@ -155,7 +189,7 @@ stored names are shown escaped (\n, \x1b).
 Options:
   --limit N              list N jobs (1 to 100000; 20 by default)
 )",
-          false, false, false, true}},
+          false, false, false, true, Verb::CutLines::none}},
         {"ledger",
          {"tarnis ledger init [--counter FILE]... [--grant ROLE] [--ledger URL]",
           R"(Makes the job ledger's schema, or brings an older one up to date, and prints its
@@ -169,7 +203,7 @@ Options:
   --grant ROLE           give ROLE (the stations' group) exactly the rights that issuing and
                          recording need
 )",
-          false, false, false, true}},
+          false, false, false, true, Verb::CutLines::none}},
     };
     return table;
 }
@@ -206,6 +240,45 @@ std::optional<std::string> optionValue(const std::vector<std::string>& arguments
     return std::nullopt;
 }
 
+// A length as SVG users write it, "2mm", "0.08in", "6pt", in points. A unit is needed: a bare
+// number could mean pixels or millimetres.
+double lengthOption(const std::string& text, const std::string& name) {
+    const std::optional<Length> length = parseLength(text);
+    const std::optional<double> points =
+        length && length->unit != LengthUnit::none ? lengthInPoints(*length) : std::nullopt;
+    if (!points || !std::isfinite(*points))
+        throw UsageError(name + " is a length with its unit, such as 2mm, 0.08in or 6pt, not \"" +
+                         printable(text) + "\"");
+    return *points;
+}
+
+// An area as "1.5mm2" (or "1.5mm²"), in square points.
+double areaOption(const std::string& text, const std::string& name) {
+    std::string length = text;
+    for (const std::string_view squared : {std::string_view("2"), std::string_view("\xC2\xB2")})
+        if (length.size() > squared.size() &&
+            length.compare(length.size() - squared.size(), squared.size(), squared) == 0) {
+            length.resize(length.size() - squared.size());
+            break;
+        }
+    const std::optional<Length> parsed = length == text ? std::nullopt : parseLength(length);
+    const std::optional<double> side =
+        parsed && parsed->unit != LengthUnit::none && parsed->unit != LengthUnit::percent
+            ? lengthInPoints({1, parsed->unit})
+            : std::nullopt;
+    if (!side || !std::isfinite(parsed->value) || parsed->value < 0)
+        throw UsageError(name + " is an area with its unit, such as 1mm2 or 0.01in2, not \"" +
+                         printable(text) + "\"");
+    return parsed->value * *side * *side;
+}
+
+double offsetOption(const std::string& text, const std::string& name) {
+    const double offset = lengthOption(text, name);
+    if (offset < 0 || offset > kMaxContourOffset)
+        throw UsageError(name + " is from 0 to 50mm, not " + printable(text));
+    return offset;
+}
+
 // The numbers of the ledger and of a counter file would collide: a job ledger, once configured,
 // is the only place numbers come from.
 void refuseCounterWithLedger(bool counter, const std::optional<std::string>& ledger) {
@@ -238,6 +311,17 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
         } else if (auto ledger = optionValue(arguments, i, argument, "--ledger");
                    ledger && verb.ledger) {
             options.ledger = ledger;
+        } else if (auto offset = optionValue(arguments, i, argument, "--offset");
+                   offset && verb.cutLines == Verb::CutLines::offset) {
+            options.contourOffset = offsetOption(*offset, "--offset");
+        } else if (auto contour = optionValue(arguments, i, argument, "--contour");
+                   contour && verb.cutLines == Verb::CutLines::contour) {
+            options.contourOffset = offsetOption(*contour, "--contour");
+        } else if (auto area = optionValue(arguments, i, argument, "--min-area");
+                   area && verb.cutLines != Verb::CutLines::none) {
+            options.minArea = areaOption(*area, "--min-area");
+        } else if (argument == "--replace" && verb.cutLines != Verb::CutLines::none) {
+            options.replace = true;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option " + argument);
         } else if (parsed.sheet.empty()) {
@@ -253,6 +337,9 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
                                                     &parsed.options.folder, &parsed.options.ledger})
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
     refuseCounterWithLedger(parsed.options.counter.has_value(), parsed.options.ledger);
+    if (verb.cutLines == Verb::CutLines::contour && !parsed.options.contourOffset &&
+        (parsed.options.minArea || parsed.options.replace))
+        throw UsageError("--min-area and --replace go with --contour LENGTH");
     return parsed;
 }
 
@@ -334,6 +421,8 @@ void runVerb(const std::string& name, const Parsed& p, std::ostream& out) {
         pdfCommand(p.sheet, p.options, out);
     else if (name == "cut")
         cutCommand(p.sheet, p.options, out);
+    else if (name == "contour")
+        contourCommand(p.sheet, p.options, out);
     else if (name == "run")
         runCommand(p.sheet, p.options, out);
 }
@@ -344,7 +433,8 @@ std::string sheetNamed(const std::vector<std::string>& arguments) {
         if (!arguments[i].empty() && arguments[i][0] != '-' &&
             !(i > 1 && (arguments[i - 1] == "-o" || arguments[i - 1] == "--output" ||
                         arguments[i - 1] == "--counter" || arguments[i - 1] == "--out" ||
-                        arguments[i - 1] == "--ledger")))
+                        arguments[i - 1] == "--ledger" || arguments[i - 1] == "--offset" ||
+                        arguments[i - 1] == "--contour" || arguments[i - 1] == "--min-area")))
             return arguments[i];
     return "the sheet";
 }
@@ -369,7 +459,7 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
     const auto verb = verbs().find(name);
     if (verb == verbs().end()) {
         err << "tarnis: unknown verb \"" << name
-            << "\" (marks, qr, pdf, cut, run, jobs or ledger; see tarnis --help)\n";
+            << "\" (marks, qr, pdf, cut, contour, run, jobs or ledger; see tarnis --help)\n";
         return 2;
     }
     try {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "contour.h"
 #include "files.h"
 #include "job_counter_file.h"
 #include "ledger_commands.h"
@@ -101,6 +102,25 @@ void recordInLedger(const std::string& sheetPath, const VerbOptions& options,
     report << path << ": recorded in the job ledger as job " << jobNumber << "\n";
 }
 
+ContourSettings contourSettings(const VerbOptions& options) {
+    ContourSettings settings;
+    if (options.contourOffset) settings.offset = *options.contourOffset;
+    if (options.minArea) settings.minArea = *options.minArea;
+    return settings;
+}
+
+std::string inMillimetres(double points) {
+    return formatNumber(std::round(points / 72 * 25.4 * 100) / 100) + " mm";
+}
+
+// The cut lines made from the artwork and written to the cut layer; how many there are.
+std::size_t makeCutLines(SvgSheet& sheet, const VerbOptions& options) {
+    requireCutLayerFree(sheet, options.replace);
+    const outline::Rings lines = cutLinesAroundArtwork(sheet, contourSettings(options));
+    writeCutLines(sheet, lines, options.replace);
+    return lines.size();
+}
+
 }  // namespace
 
 void refuseReplacingAnotherJob(const std::string& path, const std::optional<std::string>& jobNumber,
@@ -153,6 +173,18 @@ void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     report << destination << ": print copy, " << pageInMillimetres(sheet.page()) << "\n";
 }
 
+void contourCommand(const std::string& sheetPath, const VerbOptions& options,
+                    std::ostream& report) {
+    SvgSheet sheet = loadSheet(sheetPath);
+    const std::string destination = options.output.value_or(sheetPath);
+    requireWritableDestination(destination);
+    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
+    const std::size_t lines = makeCutLines(sheet, options);
+    writeFileAtomically(destination, sheet.text());
+    report << destination << ": " << lines << (lines == 1 ? " cut line" : " cut lines")
+           << " around the artwork, " << inMillimetres(contourSettings(options).offset) << " out\n";
+}
+
 void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
@@ -174,6 +206,8 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     const std::optional<FileIdentity> input = identityOf(sheetPath);
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
+    // The cut lines first: the marks and the QR label are no artwork.
+    const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options) : 0;
     drawMarksAndGuides(sheet, kSettings);
     // The job, and every output whose name is known, are checked before a number is spent. The
     // paths are read once: the QR layer that comes next changes no tool layer and no mark.
@@ -213,6 +247,9 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     commitAll(staged);
 
     report << "job number " << number << "\n";
+    if (options.contourOffset)
+        report << "  " << cutLines << (cutLines == 1 ? " cut line" : " cut lines")
+               << " made around the artwork, " << inMillimetres(*options.contourOffset) << " out\n";
     std::vector<std::string> written = {svgPath, pdfPath, jobPath, pngPath};
     std::sort(written.begin(), written.end());
     for (const std::string& path : written) report << "  " << path << "\n";

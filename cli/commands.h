@@ -18,6 +18,10 @@ struct VerbOptions {
     std::optional<std::string> ledger;   // --ledger URL: the job ledger instead of a counter file
     std::optional<std::string> folder;   // --out DIR, for run
     bool force = false;                  // --force: an existing job file may be replaced
+    // Cut lines made from the artwork: --offset for contour, --contour for run (in points).
+    std::optional<double> contourOffset;
+    std::optional<double> minArea;  // --min-area, in square points
+    bool replace = false;           // --replace: the cut layer's paths give way to the new lines
 };
 
 // "M": marks, ticks and guide frame written into the sheet (in place, or to the output).
@@ -29,6 +33,10 @@ void qrCommand(const std::string& sheet, const VerbOptions& options, std::ostrea
 
 // "O": the print copy as a PDF (by default beside the sheet, with the extension .pdf).
 void pdfCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
+
+// The cut line made from the artwork, around every design, written to the cut layer (in place,
+// or to the output).
+void contourCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
 // "S": the HPGL job (by default "<job number>.plt" in the current folder), recorded in the job
 // ledger when one is configured and the sheet has a job number.

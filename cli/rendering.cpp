@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <gio/gio.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
 
@@ -40,6 +41,23 @@ using ContextOwner = std::unique_ptr<cairo_t, ContextDestroy>;
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
+}
+
+// Reads the document as the file `baseFile` would be read: its linked images are resolved from
+// that file's folder (librsvg itself reads no file outside it and fetches nothing remote).
+RsvgOwner loadSvgFrom(const std::string& svgText, const std::string& baseFile) {
+    const std::unique_ptr<GInputStream, GObjectUnref> stream(g_memory_input_stream_new_from_data(
+        svgText.data(), static_cast<gssize>(svgText.size()), nullptr));
+    const std::unique_ptr<GFile, GObjectUnref> base(g_file_new_for_path(baseFile.c_str()));
+    GError* raw = nullptr;
+    RsvgOwner handle(rsvg_handle_new_from_stream_sync(stream.get(), base.get(),
+                                                      RSVG_HANDLE_FLAGS_NONE, nullptr, &raw));
+    const ErrorOwner error(raw);
+    if (!handle)
+        throw UserError(std::string("the renderer cannot read the sheet: ") +
+                        (error ? error->message : "unknown error"));
+    rsvg_handle_set_dpi(handle.get(), 96);
+    return handle;
 }
 
 RsvgOwner loadSvg(const std::string& svgText) {
@@ -284,6 +302,39 @@ RenderedSheet renderPdfAndPng(const std::string& svgText, const page_size& page,
     rendered.png = renderPng(svgText, page, dpi, strokes);
     rendered.pdf = pdf.get();
     return rendered;
+}
+
+void renderCoverage(const std::string& svgText, const std::string& baseFile, const page_size& page,
+                    double dpi, const PictureSize& size, const AlphaRowSink& takeRow) {
+    const RsvgOwner handle = loadSvgFrom(svgText, baseFile);
+    const double pixelsPerPoint = dpi / 72;
+    const int width = static_cast<int>(size.width);
+    const int height = static_cast<int>(size.height);
+    // Bands of about 16 megapixels (16 MB of alpha): the whole of an A3 page at 300 dpi, a strip
+    // of a roll. Each band draws the document again, clipped to its rows.
+    const int bandRows = std::max(1, std::min(height, static_cast<int>(16e6 / width)));
+    const SurfaceOwner surface(cairo_image_surface_create(CAIRO_FORMAT_A8, width, bandRows));
+    check(cairo_surface_status(surface.get()), "coverage");
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    for (int top = 0; top < height; top += bandRows) {
+        {
+            const ContextOwner context(cairo_create(surface.get()));
+            cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
+            cairo_paint(context.get());
+            cairo_set_operator(context.get(), CAIRO_OPERATOR_OVER);
+            cairo_translate(context.get(), 0, -top);
+            cairo_scale(context.get(), pixelsPerPoint, pixelsPerPoint);
+            // Curves are cut into lines within a hundredth of a pixel, not cairo's usual tenth:
+            // the outline is traced to a fraction of a pixel.
+            cairo_set_tolerance(context.get(), 0.01);
+            renderPage(handle.get(), context.get(), page);
+            check(cairo_status(context.get()), "coverage");
+        }
+        cairo_surface_flush(surface.get());
+        const unsigned char* pixels = cairo_image_surface_get_data(surface.get());
+        for (int row = 0; row < bandRows && top + row < height; ++row)
+            takeRow(pixels + static_cast<std::ptrdiff_t>(row) * stride);
+    }
 }
 
 std::vector<JobStroke> jobStrokes(const std::string& jobText, const point& firstMark) {

@@ -2,6 +2,7 @@
 // picture with the cutting job drawn over it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ struct RenderedSheet {
 };
 RenderedSheet renderPdfAndPng(const std::string& svgText, const page_size& page, double dpi,
                               const std::vector<JobStroke>& strokes);
+
+// The document drawn alone on a transparent page, `size` pixels at `dpi`, handed to `takeRow`
+// one row of alpha samples at a time (0 transparent to 255 opaque), top row first. It is drawn in
+// bands of rows, so that memory stays bounded on a page of any length. Linked images are read
+// relative to `baseFile`, the sheet's own path (the caller checks which ones it may read).
+using AlphaRowSink = std::function<void(const unsigned char* alpha)>;
+void renderCoverage(const std::string& svgText, const std::string& baseFile, const page_size& page,
+                    double dpi, const PictureSize& size, const AlphaRowSink& takeRow);
 
 // The polylines of a job text, as the plotter moves: "PU" starts one, "PD" continues it, "SPn"
 // picks the pen. Coordinates are turned into page points from `firstMark`, the top-left mark's

@@ -33,6 +33,8 @@ struct Viewport {
 // The most segments one path may have: far more than any sticker outline, few enough that its
 // curves fit in memory many times over.
 inline constexpr std::size_t kMaxPathSegments = 100'000;
+// Segments on one layer, whatever their paths.
+inline constexpr std::size_t kMaxLayerSegments = 5'000'000;
 
 // Whether an element of this (unprefixed) name is a shape with an outline.
 bool isShapeElement(std::string_view name);

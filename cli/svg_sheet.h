@@ -21,6 +21,7 @@ namespace tarnis::cli {
 
 inline constexpr const char* kSvgNamespace = "http://www.w3.org/2000/svg";
 inline constexpr const char* kInkscapeNamespace = "http://www.inkscape.org/namespaces/inkscape";
+inline constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
 inline constexpr const char* kSodipodiNamespace =
     "http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd";
 
@@ -96,6 +97,17 @@ public:
     // The document as it prints, as UTF-8: without the layers that never print (the cut, crease
     // and assist layers).
     std::string printText() const;
+    // The customer's artwork alone, as UTF-8: without the tool layers and the layers the commands
+    // draw (marks, ticks, guide frame, QR labels).
+    std::string artworkText() const;
+
+    // Every raster image element of the document, shown or not: where it is, for messages, and
+    // its href as the renderer reads it (references expanded, blanks trimmed).
+    struct ImageReference {
+        std::string where;
+        std::string href;
+    };
+    std::vector<ImageReference> imageReferences() const;
 
 private:
     class ShapeWalk;
@@ -119,6 +131,9 @@ private:
     // Sets an attribute to a value the program chose, escaped for the document's raw text.
     void setValue(pugi::xml_node element, const char* attribute, std::string_view value);
     std::string textWithRoot(const pugi::xml_node& root) const;
+    // The document as UTF-8 without the layers whose titles `leaveOut` picks.
+    template <typename Pick>
+    std::string textWithout(Pick leaveOut) const;
     // UTF-8 text of the document back in the bytes of the encoding it was read in.
     std::string inOriginalEncoding(const std::string& utf8) const;
 

@@ -34,13 +34,9 @@ constexpr int kMaxUseDepth = 32;
 // Elements drawn through uses and markup entities on one layer: a sheet of repeated stickers
 // uses a few thousand; 30 nested pairs of uses would make a billion.
 constexpr std::size_t kMaxExpandedElements = 100'000;
-// Segments on one layer, whatever their paths.
-constexpr std::size_t kMaxLayerSegments = 5'000'000;
 // How far from the page a coordinate may be after its transforms, in points (about 3.5 km): far
 // beyond any sheet or roll, near enough that every curve can be turned into cubics and lines.
 constexpr double kMaxCoordinate = 1e7;
-
-constexpr const char* kXlinkNamespace = "http://www.w3.org/1999/xlink";
 
 constexpr unsigned int kFragmentParseOptions = pugi::parse_cdata | pugi::parse_comments |
                                                pugi::parse_pi | pugi::parse_ws_pcdata |

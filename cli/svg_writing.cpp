@@ -64,19 +64,32 @@ std::string SvgSheet::inOriginalEncoding(const std::string& utf8) const {
     return byteOrderMark_ + *bytes;
 }
 
-std::string SvgSheet::printText() const {
+template <typename Pick>
+std::string SvgSheet::textWithout(Pick leaveOut) const {
     pugi::xml_document copy;
     copy.reset(*document_);
     pugi::xml_node root = copy.document_element();
-    for (const SheetLayer& layer : layersUnder(root)) {
-        if (layer.title == layer_title::cut || layer.title == layer_title::crease ||
-            layer.title == layer_title::assist)
-            root.remove_child(layer.node);
-    }
+    for (const SheetLayer& layer : layersUnder(root))
+        if (leaveOut(layer.title)) root.remove_child(layer.node);
     std::string text = textWithRoot(root);
     names_.forgetScopes();  // the copy's elements are about to go
     // The renderer reads the copy as the UTF-8 it now is.
     return encoding_ == "UTF-8" ? text : declaredAsUtf8(std::move(text));
+}
+
+std::string SvgSheet::printText() const {
+    return textWithout([](const std::string& title) {
+        return title == layer_title::cut || title == layer_title::crease ||
+               title == layer_title::assist;
+    });
+}
+
+std::string SvgSheet::artworkText() const {
+    return textWithout([](const std::string& title) {
+        return title == layer_title::cut || title == layer_title::crease ||
+               title == layer_title::assist || title == layer_title::marks ||
+               title == layer_title::extra || isQrLayerTitle(title);
+    });
 }
 
 }  // namespace tarnis::cli

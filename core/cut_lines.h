@@ -12,8 +12,13 @@ struct CutLineSettings {
     double offset = mmToPoints(2);
     // Covered regions smaller than this, in square points, are dust: no cut line goes round them.
     double minArea = mmToPoints(1) * mmToPoints(1);
-    // The most a cut line's straight pieces may stray from the true offset curve, in points.
-    double tolerance = mmToPoints(0.01);
+    // The most a cut line's straight pieces may stray from the true offset of the coverage, in
+    // points: where arcs are cut into chords, and where points are left out.
+    double tolerance = mmToPoints(0.0025);
+    // Dents in the coverage's outline this shallow are filled before it grows, so that an outline
+    // traced from pixels, which wavers by about a hundredth of a millimetre, grows into a smooth
+    // line: the line moves outwards by at most this.
+    double dentDepth = mmToPoints(0.015);
 };
 
 // The cut lines around the coverage (outer boundaries and holes as the non-zero rule fills them),

@@ -5,6 +5,9 @@
 # one of 1,000 stickers of 1,000 curves), then prints for each: the file's size, the wall time
 # (median of the runs) and peak resident memory of cut, of the floor and of run, and cut / floor.
 #   scripts/bench-cli.sh [SHEET ...]    SHEET: a sticker count, or COUNTxCURVES (default: all)
+#   scripts/bench-cli.sh contour        `tarnis contour` on an A3 sheet of 48 transparent PNG
+#                                       stickers and one of 2,000 small vector designs, against
+#                                       its floor: rsvg-convert drawing the same sheet at 300 dpi
 # Environment: TARNIS_BENCH_BUILD the optimised tree (default build-bench/, shared with bench.sh);
 # TARNIS_PROGRAM another tarnis to time in its place (an older build, say); RUNS runs per figure
 # (default 3; 1 for a command slower than a minute); INKSCAPE_TIMEOUT seconds, to time Inkscape's
@@ -57,6 +60,23 @@ measure() {
   printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')" \
     "$(printf '%s\n' "${memories[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
 }
+
+# The cut lines made from the artwork: drawing the coverage once is the floor.
+if [ "${sheets[0]}" = contour ]; then
+  printf '%-26s | %10s %10s | %12s %10s | %s\n' sheet "contour s" "contour MB" "rsvg 300 s" \
+    "rsvg MB" "contour / rsvg"
+  for kind in png vec; do
+    svg=$work/contour-$kind.svg
+    [ -f "$svg" ] || python3 "$TARNIS_ROOT/bench/contour_sheets.py" "$svg" "$kind"
+    read -r contour_s contour_mb < <(measure "$tarnis" contour "$svg" -o "$work/contour-out.svg" --replace)
+    read -r rsvg_s rsvg_mb < <(measure rsvg-convert --dpi-x 300 --dpi-y 300 -o "$work/contour.png" "$svg")
+    name="48 PNG stickers, A3"
+    [ $kind = vec ] && name="2,000 vector designs, A3"
+    printf '%-26s | %10s %10s | %12s %10s | %s\n' "$name" "$contour_s" "$contour_mb" "$rsvg_s" "$rsvg_mb" \
+      "$(awk -v c="$contour_s" -v r="$rsvg_s" 'BEGIN { printf "%.2f", c / r }')"
+  done
+  exit 0
+fi
 
 printf '%-11s %8s | %9s %8s | %9s %8s | %7s | %9s %8s | %s\n' sheet "file MB" "cut s" "cut MB" \
   "floor s" "floor MB" ratio "run s" "run MB" "floor job"

@@ -8,6 +8,8 @@
 #  3. The command-line program, tarnis (the optimised build users run), on the same sheet drawn as
 #     SVG: `tarnis run` does M, Q, O and S from a counter set to issue the plug-in's number, and its
 #     job file is compared with the plug-in's byte for byte.
+#  4. tarnis run --contour on a sheet of customers' transparent PNG stickers: the cut line made
+#     around each from its transparency, then M, Q, O and S.
 # Everything it leaves is in out/ (or $TARNIS_OUT), listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -60,6 +62,11 @@ printf '[TARNISAIOP]\r\nQRCODE=%d\r\n' $((number - 1)) >"$work/svg-counter.ini"
 if cmp -s "$job" "$out/svg/$number.plt"; then same="byte for byte the same as the plug-in's"
 else same="DIFFERENT from the plug-in's"; fi
 
+echo "== tarnis makes the cut lines around customers' transparent PNG stickers, then runs"
+mkdir -p "$out/contour"
+"$build/release/cli/tarnis" run "$here/demo/png-stickers.svg" --out "$out/contour" --contour 2mm \
+  --counter "$work/svg-counter.ini"
+
 cat <<TXT
 
 Outputs in $out:
@@ -72,6 +79,9 @@ Outputs in $out:
   svg/                 tarnis run on scripts/demo/sticker-sheet.svg: the sheet with its marks and
                        QR label (sticker-sheet.svg), the print copy (sticker-sheet.pdf), the job
                        ($number.plt) and the job drawn over the sheet (sticker-sheet-preview.png)
+  contour/             tarnis run --contour 2mm on scripts/demo/png-stickers.svg: nine transparent
+                       PNG stickers, each with its cut line made 2 mm around it (png-stickers.svg,
+                       the job, and png-stickers-preview.png with the cut lines in red)
 Job number $number; the printed QR code decodes to $decoded
 The job file tarnis wrote for the SVG sheet is $same
 TXT

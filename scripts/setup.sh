@@ -28,13 +28,15 @@ packages=(
   postgresql libpq-dev unixodbc odbc-postgresql fakeroot lintian
   # Cut lines and placement: the polygon library; a PDF design drawn as vector art.
   libpolyclipping-dev libpoppler-glib-dev
+  # The cut lines' reference drawing in the tests, and the benchmark's floor.
+  librsvg2-bin
   # CPack's dependency lookup runs `file`, the package test formats the man page with groff,
   # Inkscape's HPGL export (the benchmark's comparison) needs lxml and cssselect.
   file groff-base python3-lxml python3-cssselect
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
   wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape fakeroot lintian
-  file groff)
+  file groff rsvg-convert)
 need_apt=0
 for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; done
 [ -f /usr/include/nlohmann/json.hpp ] || need_apt=1

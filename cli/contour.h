@@ -1,0 +1,49 @@
+// The cut line made from the artwork: the sheet's artwork drawn alone on a transparent page, the
+// outline of what it covers traced, grown by the offset and written to the cut layer.
+#pragma once
+
+#include <string>
+
+#include "cut_lines.h"
+#include "svg_sheet.h"
+
+namespace tarnis::cli {
+
+struct ContourSettings {
+    // How far outside the artwork the cut runs, in points: 0 to kMaxContourOffset.
+    double offset = mmToPoints(2);
+    // Covered regions smaller than this, in square points, get no cut line (stray pixels, dust in
+    // a scan).
+    double minArea = mmToPoints(1) * mmToPoints(1);
+};
+
+inline constexpr double kMaxContourOffset = 50 * 72 / 25.4;  // 50 mm
+
+// The resolution the artwork is drawn at. An anti-aliased edge is found to a fraction of a pixel,
+// but a sharp tip (a star's point, a serif) fades below half opacity about a pixel before its
+// end: at 600 dpi that is 0.04 mm. Coarser only where a page is so wide that a row would pass the
+// renderer's 32,767 pixels.
+inline constexpr double kContourDpi = 600;
+
+// The cut lines around everything the sheet draws outside the tool layers and the layers the
+// commands draw (marks, ticks, guide frame, QR labels), as a renderer draws it: fills, strokes,
+// text, and raster images by their own transparency. Page points, y down the page. Throws
+// UserError, before anything is drawn, for an image that cannot be decoded, one larger than
+// kMaxImagePixels, a linked image that is not a regular file in the sheet's folder or below it,
+// or one named by a URL (never fetched); and for artwork that covers nothing or whose outline
+// would pass the limits of a path.
+outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings);
+
+// The most pixels one raster image of a sheet may have (a 300 dpi photograph of 60 x 90 cm).
+inline constexpr double kMaxImagePixels = 64e6;
+
+// Throws UserError when the cut layer already holds paths and they are not to be replaced:
+// checked before the artwork is drawn.
+void requireCutLayerFree(const SvgSheet& sheet, bool replace);
+
+// The cut lines as closed paths on the cut layer, which is made when missing. A cut layer that
+// already holds paths is refused (UserError naming how many), unless `replace`: then whatever it
+// holds gives way to the new lines. The crease layer is never touched.
+void writeCutLines(SvgSheet& sheet, const outline::Rings& lines, bool replace);
+
+}  // namespace tarnis::cli
