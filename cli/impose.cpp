@@ -200,6 +200,9 @@ Request parseRequest(const std::vector<std::string>& arguments) {
             r.gap = lengthOption("--gap", *gapValue, true);
         } else if (auto offsetValue = optionValue(arguments, i, "--offset")) {
             r.offset = lengthOption("--offset", *offsetValue, true);
+            if (r.offset > kMaxContourOffset)
+                throw UsageError("--offset takes a length up to 50mm, not \"" + *offsetValue +
+                                 "\"");
         } else if (auto marginValue = optionValue(arguments, i, "--margin")) {
             r.margin = lengthOption("--margin", *marginValue, true);
         } else if (auto rotateValue = optionValue(arguments, i, "--rotate")) {
