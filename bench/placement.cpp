@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -137,20 +138,24 @@ void compare(const DesignSet& set, const char* sheetName, const sheet_area& area
     placement_settings settings;
     settings.turns = turns;
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     const placement nested = placeCopies(set.designs, area, settings);
     const double took = seconds(start);
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const placement grid = placeOnGrid(set.designs, area, settings);
     if (roll) {
         const double a = nested.lastSheetExtent / mm, b = grid.lastSheetExtent / mm;
         std::printf(
-            "%-52s %-18s %5d copies: %8.0f mm of roll, grid %8.0f mm (%+5.1f %%)%s  %6.2f s\n",
+            "%-52s %-18s %5d copies: %8.0f mm of roll, grid %8.0f mm (%+5.1f %%)%s  %6.2f s (CPU "
+            "%.2f s)\n",
             set.name, sheetName, totalCopies(set), a, b, 100 * (a - b) / b,
-            nested.grid ? " [grid]" : "", took);
+            nested.grid ? " [grid]" : "", took, cpu);
     } else {
-        std::printf("%-52s %-18s %5d copies: %4d sheets, grid %4d (%+5.1f %%)%s  %6.2f s\n",
-                    set.name, sheetName, totalCopies(set), nested.sheets, grid.sheets,
-                    100.0 * (nested.sheets - grid.sheets) / grid.sheets,
-                    nested.grid ? " [grid]" : "", took);
+        std::printf(
+            "%-52s %-18s %5d copies: %4d sheets, grid %4d (%+5.1f %%)%s  %6.2f s (CPU %.2f s)\n",
+            set.name, sheetName, totalCopies(set), nested.sheets, grid.sheets,
+            100.0 * (nested.sheets - grid.sheets) / grid.sheets, nested.grid ? " [grid]" : "", took,
+            cpu);
     }
     std::fflush(stdout);
 }
