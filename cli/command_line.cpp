@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "contour.h"
 #include "impose.h"
+#include "job_counter_file.h"
 #include "ledger.h"
 #include "ledger_commands.h"
 #include "svg_units.h"
@@ -30,9 +31,9 @@ const char* const kProgramHelp = R"(Usage: tarnis VERB SHEET.svg [OPTIONS]
        tarnis VERB --help
        tarnis --version
 
-Print-and-cut on an SVG sticker sheet: the registration marks, the QR job number, the print
-PDF and the HPGL cutting job that the plotter workflow needs, the same as the panel's buttons
-M, Q, O and S write inside the host.
+Print-and-cut on an SVG sticker sheet drawn in Inkscape (or any SVG editor): the registration
+marks, the QR job number, the print PDF and the HPGL cutting job for the plotter. The files are
+the same as those the shop's Tarnis plug-in makes with its buttons M, Q, O and S.
 
 Verbs:
   marks   add or replace the marks, ticks and guide frame; make the cut and crease layers (M)
@@ -45,12 +46,21 @@ Verbs:
   jobs    the shop's job ledger: recent jobs, or one job's row
   ledger  `tarnis ledger init`: make or update the job ledger's schema
 
-Layers are the sheet's top-level groups, titled by the editor's layer label (or else the
-group's id): 切割层 cut, 压痕层 crease, 标记层 marks, 辅助层 guide frame, 附加层 ticks,
-二维码:<number> the QR label.
+Layers: in Inkscape, the layers of the Layers and Objects dialog (Layer menu), each titled by
+its name; the program reads them from the sheet's top-level groups (Inkscape's layer name, or
+else the group's data-name or id). Draw the paths to cut on a layer titled 切割层 and those
+to crease on one titled 压痕层, or give your own titles with --cut-layer and --crease-layer.
+The program draws 标记层 (marks), 辅助层 (guide frame), 附加层 (ticks) and 二维码:<number>
+(the QR label) itself. Save the sheet as Inkscape SVG: plain SVG drops the layer names, and
+then no cut layer is found. A sheet with neither cut nor crease paths is refused by cut and
+run, naming its layers and the one that probably holds the paths.
 
-Job files are named after their job number; no verb replaces an existing one of another
-job unless given --force.
+No verb replaces a file of another kind than it writes (a drawing under a PDF, notes under a
+job file), nor an existing job file of another job, unless given --force.
+
+Job numbers come from the machine's counter, COUNTER_FOLDER/MyPlugin.ini, one for every
+account of the group tarnis (the package makes the folder); --counter FILE names another.
+Each number is reported with where it came from.
 
 With a job ledger (--ledger URL, or the environment variable TARNIS_LEDGER), qr and run take
 their numbers from the shop's PostgreSQL ledger and never from a counter file, and cut and run
@@ -85,28 +95,36 @@ const std::map<std::string, Verb>& verbs() {
   附加层  two orientation ticks beside the top-left mark
   辅助层  the guide frame, one path of twenty lines (does not print)
   标记层  four black circles 5 mm across, centres 9 mm in from the page corners
-and makes the tool layers 切割层 and 压痕层 when missing. The three drawing layers are emptied
-(or made, above the current layer) and locked; everything else in the document is kept.
+and makes the tool layers 切割层 and 压痕层, empty, where the sheet has no layer of that title,
+saying so (and naming a layer that probably holds the paths instead). The three drawing layers
+are emptied (or made, above the current layer) and locked; everything else is kept.
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
-  --force                replace OUT.svg even when it is a job file (<number>.plt)
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层
+  --force                replace OUT.svg even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
 )",
           true, false, false, false, Verb::CutLines::none}},
         {"qr",
          {"tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE | --ledger URL]",
           R"(Issues the next job number, as the Q button does, and replaces the first QR layer
 with a new one titled 二维码:<number>: the number as a 10 mm QR code right of the top-left mark,
-and as text under it. The number is spent once issued, whatever happens next.
+and as text under it. The number is spent once issued, whatever happens next. Prints the
+number, where it came from, and the number it replaces when the sheet had one.
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
   --counter FILE         the counter file ([TARNISAIOP] QRCODE=<last number>) to issue from;
-                         by default $XDG_STATE_HOME/tarnis/MyPlugin.ini (~/.local/state/...).
-                         Processes sharing one file never issue the same number.
+                         by default the machine's COUNTER_FOLDER/MyPlugin.ini, which
+                         every account of the group tarnis may write (an account outside it
+                         is refused: add it to the group, or give --counter). Processes
+                         sharing one file never issue the same number.
   --ledger URL           issue the number from the shop's job ledger instead (see below);
                          with a ledger, no number comes from a counter file, ever
-  --force                replace OUT.svg even when it is a job file (<number>.plt)
+  --force                replace OUT.svg even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
 )",
           true, true, false, true, Verb::CutLines::none}},
         {"pdf",
@@ -116,7 +134,10 @@ guide-frame layers, as a vector PDF of the document's page size.
 
 Options:
   -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
-  --force                replace FILE.pdf even when it is a job file (<number>.plt)
+  --cut-layer TITLE      the cut layer's title, when not 切割层 (it does not print)
+  --crease-layer TITLE   the crease layer's title, when not 压痕层 (it does not print)
+  --force                replace FILE.pdf even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
 )",
           true, false, false, false, Verb::CutLines::none}},
         {"contour",
@@ -141,26 +162,35 @@ Options:
   --min-area AREA        covered specks smaller than this get no cut line: 1mm2 by default
                          (mm2, cm2, in2, pt2, px2)
   --replace              replace the paths the cut layer already holds (refused otherwise)
-  --force                replace OUT.svg even when it is a job file (<number>.plt)
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层 (no artwork either)
+  --force                replace OUT.svg even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
 )",
           true, false, false, false, Verb::CutLines::offset}},
         {"cut",
-         {"tarnis cut SHEET.svg [-o JOB.plt] [--ledger URL]",
+         {"tarnis cut SHEET.svg [-o JOB.plt] [--cut-layer TITLE] [--ledger URL]",
           R"(Writes the cutting job, as the S button does: the paths of 压痕层 (pen 1) and 切割层
 (pen 2), flattened to lines, as one line of HPGL in plotter units of 0.025 mm measured from the
-top-left mark, after the mark record. Needs the marks (`tarnis marks`).
+top-left mark, after the mark record. Needs cut or crease paths (a sheet with neither is
+refused, naming its layers), then the marks (`tarnis marks`), then, unless -o names the file,
+the job number (`tarnis qr`).
 
 Options:
   -o, --output JOB.plt   where to write it; by default <job number>.plt in the current folder
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层
   --force                replace an existing job file that holds another job (of another
-                         number, or of this number with other paths)
+                         number, or of this number with other paths), or a file of another
+                         kind
   --ledger URL           record the job file (its path, size and SHA-256) under the sheet's
                          job number in the shop's job ledger; when it cannot be recorded, the
                          file stays written and the exit status is 1 (cut again to record it)
 )",
           true, false, false, true, Verb::CutLines::none}},
         {"run",
-         {"tarnis run SHEET.svg --out DIR [--contour LENGTH] [--counter FILE | --ledger URL]",
+         {"tarnis run SHEET.svg --out DIR [--contour LENGTH] [--counter FILE | --ledger URL] "
+          "[--cut-layer TITLE]",
           R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, which must
 exist (SHEET.svg itself is left as it is):
   DIR/SHEET.svg           the sheet with its marks and QR label
@@ -169,7 +199,8 @@ exist (SHEET.svg itself is left as it is):
   DIR/SHEET-preview.png   the printed sheet at 150 dpi with the job drawn over it
                           (crease blue, cut red; coarser for a page too large for that)
 Nothing is written unless every step succeeds, and no number is spent when the folder cannot
-be written or the job cannot be cut.
+be written, a file there is of another kind, or the sheet has nothing to cut or cannot be cut.
+Prints the job number, where it came from, and the paths it will crease and cut.
 
 Options:
   --out DIR              the folder for the four files
@@ -178,7 +209,10 @@ Options:
                          is spent when it cannot be made
   --counter FILE         the counter file, as for `tarnis qr`
   --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
-  --force                replace an existing DIR/<number>.plt that holds another job
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层
+  --force                replace an existing DIR/<number>.plt that holds another job, or a
+                         file of another kind in DIR
 )",
           false, true, true, true, Verb::CutLines::contour}},
         {"jobs",
@@ -230,6 +264,35 @@ struct LedgerParsed {
     std::optional<std::string> role;
     bool help = false;
 };
+
+// The verbs that read or write the tool layers, and so take --cut-layer and --crease-layer.
+bool namesToolLayers(const std::string& verb) {
+    for (const char* name : {"marks", "pdf", "cut", "run", "contour", "impose"})
+        if (verb == name) return true;
+    return false;
+}
+
+// A title of the shop's own for a tool layer: not empty, not the other tool layer's, not one of
+// the layers the program draws and empties.
+void checkToolLayers(const ToolLayers& tools) {
+    for (const std::string* title : {&tools.cut, &tools.crease}) {
+        if (title->empty()) throw UsageError("a layer title is empty");
+        if (*title == layer_title::marks || *title == layer_title::assist ||
+            *title == layer_title::extra || isQrLayerTitle(*title))
+            throw UsageError(*title + " is a layer the program draws: not a tool layer");
+    }
+    if (tools.cut == tools.crease)
+        throw UsageError("--cut-layer and --crease-layer name the same layer " + tools.cut);
+}
+
+// A help text with the machine's counter folder in it.
+std::string withCounterFolder(std::string text) {
+    constexpr std::string_view kPlaceholder = "COUNTER_FOLDER";
+    for (std::size_t at = text.find(kPlaceholder); at != std::string::npos;
+         at = text.find(kPlaceholder, at))
+        text.replace(at, kPlaceholder.size(), sharedCounterFolder());
+    return text;
+}
 
 // "--name VALUE" or "--name=VALUE".
 std::optional<std::string> optionValue(const std::vector<std::string>& arguments, std::size_t& i,
@@ -324,6 +387,12 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
             options.minArea = areaOption(*area, "--min-area");
         } else if (argument == "--replace" && verb.cutLines != Verb::CutLines::none) {
             options.replace = true;
+        } else if (auto cut = optionValue(arguments, i, argument, "--cut-layer");
+                   cut && namesToolLayers(arguments[0])) {
+            options.layers.cut = *cut;
+        } else if (auto crease = optionValue(arguments, i, argument, "--crease-layer");
+                   crease && namesToolLayers(arguments[0])) {
+            options.layers.crease = *crease;
         } else if (argument.size() > 1 && argument[0] == '-') {
             throw UsageError("unknown option " + argument);
         } else if (parsed.sheet.empty()) {
@@ -338,6 +407,7 @@ Parsed parseVerbArguments(const Verb& verb, const std::vector<std::string>& argu
     for (const std::optional<std::string>* value : {&parsed.options.output, &parsed.options.counter,
                                                     &parsed.options.folder, &parsed.options.ledger})
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
+    checkToolLayers(parsed.options.layers);
     refuseCounterWithLedger(parsed.options.counter.has_value(), parsed.options.ledger);
     if (verb.cutLines == Verb::CutLines::contour && !parsed.options.contourOffset &&
         (parsed.options.minArea || parsed.options.replace))
@@ -436,7 +506,8 @@ std::string sheetNamed(const std::vector<std::string>& arguments) {
             !(i > 1 && (arguments[i - 1] == "-o" || arguments[i - 1] == "--output" ||
                         arguments[i - 1] == "--counter" || arguments[i - 1] == "--out" ||
                         arguments[i - 1] == "--ledger" || arguments[i - 1] == "--offset" ||
-                        arguments[i - 1] == "--contour" || arguments[i - 1] == "--min-area")))
+                        arguments[i - 1] == "--contour" || arguments[i - 1] == "--min-area" ||
+                        arguments[i - 1] == "--cut-layer" || arguments[i - 1] == "--crease-layer")))
             return arguments[i];
     return "the sheet";
 }
@@ -446,12 +517,12 @@ std::string sheetNamed(const std::vector<std::string>& arguments) {
 int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
                    std::ostream& err) {
     if (arguments.empty()) {
-        err << kProgramHelp;
+        err << withCounterFolder(kProgramHelp);
         return 2;
     }
     const std::string& name = arguments.front();
     if (name == "-h" || name == "--help" || name == "help") {
-        out << kProgramHelp;
+        out << withCounterFolder(kProgramHelp);
         return 0;
     }
     if (name == "--version") {
@@ -471,7 +542,8 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         const bool help = ledgerVerb ? parseLedgerVerbArguments(arguments, name == "jobs").help
                                      : parseVerbArguments(verb->second, arguments).help;
         if (help) {
-            out << "Usage: " << verb->second.usage << "\n\n" << verb->second.help;
+            out << "Usage: " << verb->second.usage << "\n\n"
+                << withCounterFolder(verb->second.help);
             if (verb->second.ledger) out << (ledgerVerb ? "" : "\nJob ledger:\n") << kLedgerOption;
             return 0;
         }

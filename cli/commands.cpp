@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "contour.h"
+#include "file_kinds.h"
 #include "files.h"
 #include "job_counter_file.h"
 #include "ledger_commands.h"
@@ -62,6 +63,14 @@ std::optional<std::string> jobNumberNamedBy(const std::string& fileName) {
     return number;
 }
 
+// "2 crease and 6 cut paths", and a word when there is nothing to cut but creases.
+std::string pathCounts(const SheetJob& job) {
+    std::string text = std::to_string(job.crease.size()) + " crease and " +
+                       std::to_string(job.cut.size()) + " cut paths";
+    if (job.cut.empty()) text += " (creases only: " + job.layers.cut + " holds no paths)";
+    return text;
+}
+
 bool holds(const std::string& path, std::string_view bytes) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || static_cast<std::size_t>(info.st_size) != bytes.size())
@@ -81,13 +90,71 @@ SvgSheet loadSheet(const std::string& path) {
     return SvgSheet::fromText(readFile(path, false, kMaxSheetBytes), path);
 }
 
+// A job number and where it came from ("from the job ledger", "from the counter c.ini").
+struct IssuedNumber {
+    std::string number;
+    std::string from;
+};
+
 // The next job number: from the job ledger when one is configured (and then from nowhere else:
-// a station's own counter would collide with the shop's numbers), else from the counter file.
-std::string issueNumber(const std::string& sheetPath, const VerbOptions& options) {
+// a station's own counter would collide with the shop's numbers), else from the counter file
+// given, else from the machine's shared counter (continuing after this account's own counter of
+// before, when that is further on).
+IssuedNumber issueNumber(const std::string& sheetPath, const VerbOptions& options) {
     if (const std::optional<std::string> ledger = configuredLedger(options.ledger))
-        return issueFromLedger(*ledger, sheetPath);
-    // The default is looked up (and its folder made) only when no counter is given.
-    return issueJobNumber(options.counter ? *options.counter : defaultCounterFile());
+        return {issueFromLedger(*ledger, sheetPath), "from the job ledger"};
+    if (options.counter)
+        return {issueJobNumber(*options.counter), "from the counter " + *options.counter};
+    // The default is looked up, and checked, only when no counter is given.
+    const std::string counter = defaultCounterFile();
+    const std::string earlier = earlierAccountCounter();
+    bool continued = false;
+    IssuedNumber issued{issueJobNumber(counter, earlier, &continued),
+                        "from the machine's counter " + counter};
+    if (continued)
+        issued.from += ", after the last number of this account's own earlier counter " + earlier;
+    return issued;
+}
+
+// The job numbers a sheet carries now, which a new QR label drops.
+std::vector<std::string> numbersOn(const SvgSheet& sheet) {
+    std::vector<std::string> numbers;
+    for (const SheetLayer& layer : qrLayers(sheet)) {
+        const std::string number = jobNameFromTitle(layer.title);
+        if (!number.empty() && std::find(numbers.begin(), numbers.end(), number) == numbers.end())
+            numbers.push_back(printable(number));
+    }
+    return numbers;
+}
+
+// `where` says which sheet no longer carries the number.
+void reportReplaced(const std::vector<std::string>& numbers, const std::string& prefix,
+                    const char* where, std::ostream& report) {
+    for (const std::string& number : numbers)
+        report << prefix << "replaces job number " << number << " (" << where
+               << "; a number once issued is never issued again)\n";
+}
+
+std::string joined(const std::vector<std::string>& titles) {
+    return titles.size() == 2 ? titles[0] + " and " + titles[1] : titles.front();
+}
+
+// What `marks` made, and where the paths probably are instead.
+void reportToolLayers(const std::string& destination, const SvgSheet& sheet,
+                      const std::vector<std::string>& made, const ToolLayers& tools,
+                      std::ostream& report) {
+    if (!made.empty()) {
+        const bool both = made.size() == 2;
+        const char* purpose = both                   ? "to cut and to crease on them"
+                              : made[0] == tools.cut ? "to cut on it"
+                                                     : "to crease on it";
+        report << destination << ": made the empty layer" << (both ? "s " : " ") << joined(made)
+               << (both ? " (the sheet had none of those titles)"
+                        : " (the sheet had none of that title)")
+               << ": draw the paths " << purpose << "\n";
+    }
+    for (const std::string& sentence : likelyToolLayers(sheet, tools))
+        report << destination << ": " << sentence << "\n";
 }
 
 // A job file in place is recorded in the job ledger when one is configured; a sheet without a
@@ -115,9 +182,10 @@ std::string inMillimetres(double points) {
 
 // The cut lines made from the artwork and written to the cut layer; how many there are.
 std::size_t makeCutLines(SvgSheet& sheet, const VerbOptions& options) {
-    requireCutLayerFree(sheet, options.replace);
-    const outline::Rings lines = cutLinesAroundArtwork(sheet, contourSettings(options));
-    writeCutLines(sheet, lines, options.replace);
+    requireCutLayerFree(sheet, options.replace, options.layers.cut);
+    const outline::Rings lines =
+        cutLinesAroundArtwork(sheet, contourSettings(options), options.layers);
+    writeCutLines(sheet, lines, options.replace, options.layers.cut);
     return lines.size();
 }
 
@@ -145,10 +213,13 @@ void marksCommand(const std::string& sheetPath, const VerbOptions& options, std:
     const std::string destination = options.output.value_or(sheetPath);
     requireWritableDestination(destination);
     refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
-    drawMarksAndGuides(sheet, kSettings);
+    refuseReplacingOtherKind(destination, OutputKind::svgSheet, identityOf(sheetPath),
+                             options.force, "give another name with -o");
+    const std::vector<std::string> made = drawMarksAndGuides(sheet, kSettings, options.layers);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": marks, ticks and guide frame for a "
            << pageInMillimetres(sheet.page()) << " page\n";
+    reportToolLayers(destination, sheet, made, options.layers, report);
 }
 
 void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
@@ -157,10 +228,14 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
     // Checked before the number is spent.
     requireWritableDestination(destination);
     refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
-    const std::string number = issueNumber(sheetPath, options);
-    drawQrLabel(sheet, kSettings, number);
+    refuseReplacingOtherKind(destination, OutputKind::svgSheet, identityOf(sheetPath),
+                             options.force, "give another name with -o");
+    const std::vector<std::string> replaced = numbersOn(sheet);
+    const IssuedNumber issued = issueNumber(sheetPath, options);
+    drawQrLabel(sheet, kSettings, issued.number);
     writeFileAtomically(destination, sheet.text());
-    report << destination << ": job number " << number << "\n";
+    report << destination << ": job number " << issued.number << " (" << issued.from << ")\n";
+    reportReplaced(replaced, destination + ": ", "dropped from the sheet", report);
 }
 
 void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
@@ -169,7 +244,9 @@ void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     requireWritableDestination(destination);
     refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
     refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
-    writeFileAtomically(destination, renderPdf(sheet.printText(), sheet.page()));
+    refuseReplacingOtherKind(destination, OutputKind::pdf, std::nullopt, options.force,
+                             "give another name with -o");
+    writeFileAtomically(destination, renderPdf(sheet.printText(options.layers), sheet.page()));
     report << destination << ": print copy, " << pageInMillimetres(sheet.page()) << "\n";
 }
 
@@ -179,6 +256,8 @@ void contourCommand(const std::string& sheetPath, const VerbOptions& options,
     const std::string destination = options.output.value_or(sheetPath);
     requireWritableDestination(destination);
     refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
+    refuseReplacingOtherKind(destination, OutputKind::svgSheet, identityOf(sheetPath),
+                             options.force, "give another name with -o");
     const std::size_t lines = makeCutLines(sheet, options);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": " << lines << (lines == 1 ? " cut line" : " cut lines")
@@ -188,15 +267,22 @@ void contourCommand(const std::string& sheetPath, const VerbOptions& options,
 void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
-    const SheetJob job = readJob(sheet);
+    const SheetJob job = readJob(sheet, options.layers);
+    // What the sheet lacks, in the order the steps are taken: its paths, marks, then a number.
+    requireSomethingToCut(sheet, job);
+    requireMarks(job, sheetPath);
     const std::string destination = options.output ? *options.output : jobFileName(job, sheetPath);
     requireWritableDestination(destination);
     refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
     const std::string text = jobText(job, kSettings, sheetPath);
     refuseReplacingAnotherJob(destination, job.jobName, text, options.force);
+    refuseReplacingOtherKind(destination, OutputKind::jobFile, std::nullopt, options.force,
+                             "give another name with -o");
     writeFileAtomically(destination, text);
-    report << destination << ": cutting job, " << job.crease.size() << " crease and "
-           << job.cut.size() << " cut paths\n";
+    report << destination << ": cutting job, " << pathCounts(job);
+    if (!job.jobName.empty())
+        report << "; job number " << printable(job.jobName) << " from the sheet's QR layer";
+    report << "\n";
     recordInLedger(sheetPath, options, job.jobName, destination, text, report);
 }
 
@@ -206,22 +292,31 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     const std::optional<FileIdentity> input = identityOf(sheetPath);
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
+    const std::vector<std::string> replaced = numbersOn(sheet);
     // The cut lines first: the marks and the QR label are no artwork.
     const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options) : 0;
-    drawMarksAndGuides(sheet, kSettings);
     // The job, and every output whose name is known, are checked before a number is spent. The
-    // paths are read once: the QR layer that comes next changes no tool layer and no mark.
-    SheetJob job = readJob(sheet);
+    // paths are read once, from the sheet as given (told about as the user drew it): neither the
+    // marks nor the QR layer change a tool layer's paths.
+    SheetJob job = readJob(sheet, options.layers);
+    requireSomethingToCut(sheet, job);
+    drawMarksAndGuides(sheet, kSettings, options.layers);
+    job.marks = markPoints(sheet);
     jobText(job, kSettings, sheetPath);
     const std::string stem = stemOf(sheetPath);
     const std::string svgPath = join(folder, stem + ".svg"), pdfPath = join(folder, stem + ".pdf"),
                       pngPath = join(folder, stem + "-preview.png");
-    for (const std::string& path : {svgPath, pdfPath, pngPath}) {
+    const std::pair<const std::string&, OutputKind> outputs[] = {
+        {svgPath, OutputKind::svgSheet}, {pdfPath, OutputKind::pdf}, {pngPath, OutputKind::png}};
+    for (const auto& [path, kind] : outputs) {
         requireWritableDestination(path);
         refuseWritingOntoSheet(path, input, "give another folder with --out");
+        refuseReplacingOtherKind(path, kind, std::nullopt, options.force,
+                                 "give another folder with --out");
     }
 
-    const std::string number = issueNumber(sheetPath, options);
+    const IssuedNumber issued = issueNumber(sheetPath, options);
+    const std::string& number = issued.number;
     drawQrLabel(sheet, kSettings, number);
     job.jobName = number;
     const std::string jobPath = join(folder, jobFileName(job, sheetPath));
@@ -233,9 +328,11 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     std::vector<StagedFile> staged;
     staged.reserve(4);
     staged.emplace_back(svgPath, sheet.text());
-    const std::string printed = sheet.printText();
+    const std::string printed = sheet.printText(options.layers);
     const std::string text = jobText(job, kSettings, sheetPath);
     refuseReplacingAnotherJob(jobPath, number, text, options.force);
+    refuseReplacingOtherKind(jobPath, OutputKind::jobFile, std::nullopt, options.force,
+                             "give another folder with --out");
     const std::size_t jobSize = text.size();
     const std::string jobSha256 = sha256Hex(text);
     const double dpi = previewDpi(sheet.page(), kPreviewDpi);
@@ -246,10 +343,13 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     staged.emplace_back(pngPath, std::move(rendered.png));
     commitAll(staged);
 
-    report << "job number " << number << "\n";
+    report << "job number " << number << " (" << issued.from << ")\n";
+    reportReplaced(replaced, "", "of the sheet given; the sheet written carries the new one",
+                   report);
     if (options.contourOffset)
-        report << "  " << cutLines << (cutLines == 1 ? " cut line" : " cut lines")
+        report << cutLines << (cutLines == 1 ? " cut line" : " cut lines")
                << " made around the artwork, " << inMillimetres(*options.contourOffset) << " out\n";
+    report << "cutting job: " << pathCounts(job) << "\n";
     std::vector<std::string> written = {svgPath, pdfPath, jobPath, pngPath};
     std::sort(written.begin(), written.end());
     for (const std::string& path : written) report << "  " << path << "\n";

@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "sheet_layout.h"
+#include "svg_sheet.h"
 
 namespace tarnis::cli {
 
 // What a verb's options say. Whatever is not given takes its default.
 struct VerbOptions {
     std::optional<std::string> output;  // -o FILE: instead of the sheet itself, or the default name
-    std::optional<std::string> counter;  // --counter FILE: instead of the user's state folder
+    std::optional<std::string> counter;  // --counter FILE: instead of the machine's shared one
     std::optional<std::string> ledger;   // --ledger URL: the job ledger instead of a counter file
     std::optional<std::string> folder;   // --out DIR, for run
-    bool force = false;                  // --force: an existing job file may be replaced
+    bool force = false;  // --force: an existing job file, or a file of another kind, is replaced
+    ToolLayers layers;   // --cut-layer TITLE, --crease-layer TITLE
     // Cut lines made from the artwork: --offset for contour, --contour for run (in points).
     std::optional<double> contourOffset;
     std::optional<double> minArea;  // --min-area, in square points

@@ -191,13 +191,13 @@ double coverageDpi(const page_size& page) {
     return std::min(kContourDpi, kMaxSide / (page.width / 72) * 0.999);
 }
 
-outline::Rings traceArtwork(const SvgSheet& sheet) {
+outline::Rings traceArtwork(const SvgSheet& sheet, const ToolLayers& tools) {
     const double dpi = coverageDpi(sheet.page());
     const PictureSize size = pictureSize(sheet.page(), dpi);
     outline::CoverageTracer tracer({static_cast<int>(size.width), 72 / dpi, {0, 0}},
                                    kTraceTolerance);
     renderCoverage(
-        sheet.artworkText(), sheet.name(), sheet.page(), dpi, size,
+        sheet.artworkText(tools), sheet.name(), sheet.page(), dpi, size,
         [&](const unsigned char* alpha) {
             tracer.addRow(alpha);
             if (tracer.finishedPoints() > kMaxTracedPoints)
@@ -214,9 +214,10 @@ std::string rounded(double value) {
 
 }  // namespace
 
-outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings) {
+outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
+                                     const ToolLayers& tools) {
     const bool images = checkImages(sheet);
-    const outline::Rings coverage = traceArtwork(sheet);
+    const outline::Rings coverage = traceArtwork(sheet, tools);
     if (coverage.empty())
         throw UserError(sheet.name() +
                         ": nothing is drawn outside the tool layers: no cut line made");
@@ -242,9 +243,9 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
     return lines;
 }
 
-void requireCutLayerFree(const SvgSheet& sheet, bool replace) {
+void requireCutLayerFree(const SvgSheet& sheet, bool replace, std::string_view cutTitle) {
     if (replace) return;
-    if (const std::optional<SheetLayer> cut = sheet.layer(layer_title::cut)) {
+    if (const std::optional<SheetLayer> cut = sheet.layer(cutTitle)) {
         const std::size_t paths = sheet.shapesOn(*cut).size();
         if (paths > 0)
             throw UserError(sheet.name() + ": the cut layer already holds " +
@@ -253,9 +254,10 @@ void requireCutLayerFree(const SvgSheet& sheet, bool replace) {
     }
 }
 
-void writeCutLines(SvgSheet& sheet, const outline::Rings& lines, bool replace) {
-    requireCutLayerFree(sheet, replace);
-    const pugi::xml_node layer = sheet.emptyDrawingLayer(layer_title::cut);
+void writeCutLines(SvgSheet& sheet, const outline::Rings& lines, bool replace,
+                   std::string_view cutTitle) {
+    requireCutLayerFree(sheet, replace, cutTitle);
+    const pugi::xml_node layer = sheet.emptyDrawingLayer(cutTitle);
     for (const outline::Ring& line : lines) {
         std::string data;
         data.reserve(line.size() * 20);

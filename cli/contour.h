@@ -25,25 +25,29 @@ inline constexpr double kMaxContourOffset = 50 * 72 / 25.4;  // 50 mm
 // renderer's 32,767 pixels.
 inline constexpr double kContourDpi = 600;
 
-// The cut lines around everything the sheet draws outside the tool layers and the layers the
+// The cut lines around everything the sheet draws outside the tool layers (under the plug-in's
+// titles and those `tools` names) and the layers the
 // commands draw (marks, ticks, guide frame, QR labels), as a renderer draws it: fills, strokes,
 // text, and raster images by their own transparency. Page points, y down the page. Throws
 // UserError, before anything is drawn, for an image that cannot be decoded, one larger than
 // kMaxImagePixels, a linked image that is not a regular file in the sheet's folder or below it,
 // or one named by a URL (never fetched); and for artwork that covers nothing or whose outline
 // would pass the limits of a path.
-outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings);
+outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
+                                     const ToolLayers& tools = {});
 
 // The most pixels one raster image of a sheet may have (a 300 dpi photograph of 60 x 90 cm).
 inline constexpr double kMaxImagePixels = 64e6;
 
 // Throws UserError when the cut layer already holds paths and they are not to be replaced:
 // checked before the artwork is drawn.
-void requireCutLayerFree(const SvgSheet& sheet, bool replace);
+void requireCutLayerFree(const SvgSheet& sheet, bool replace,
+                         std::string_view cutTitle = layer_title::cut);
 
-// The cut lines as closed paths on the cut layer, which is made when missing. A cut layer that
-// already holds paths is refused (UserError naming how many), unless `replace`: then whatever it
-// holds gives way to the new lines. The crease layer is never touched.
-void writeCutLines(SvgSheet& sheet, const outline::Rings& lines, bool replace);
+// The cut lines as closed paths on the cut layer (titled `cutTitle`), which is made when missing. A
+// cut layer that already holds paths is refused (UserError naming how many), unless `replace`: then
+// whatever it holds gives way to the new lines. The crease layer is never touched.
+void writeCutLines(SvgSheet& sheet, const outline::Rings& lines, bool replace,
+                   std::string_view cutTitle = layer_title::cut);
 
 }  // namespace tarnis::cli

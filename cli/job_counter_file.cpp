@@ -1,6 +1,8 @@
 #include "job_counter_file.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "files.h"
 #include "job_counter.h"
@@ -103,33 +106,110 @@ private:
     int fd_;
 };
 
-void makeFolders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            throw UserError("cannot make the folder " + part + ": " + std::strerror(errno));
-        if (slash == std::string::npos) return;
+// Given by the build (cli/CMakeLists.txt), which gives the package's postinst the same.
+#if !defined(TARNIS_COUNTER_FOLDER) || !defined(TARNIS_COUNTER_GROUP)
+#error "the build names the shared counter's folder and group"
+#endif
+const std::string kCounterGroup = TARNIS_COUNTER_GROUP;
+
+std::string& sharedFolder() {
+    static std::string folder = TARNIS_COUNTER_FOLDER;
+    return folder;
+}
+
+std::string accountName() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_name;
+    return "uid " + std::to_string(::geteuid());
+}
+
+// A group's name, or its number when it has none.
+std::string groupName(gid_t gid) {
+    std::vector<char> buffer(16384);
+    group entry{};
+    group* found = nullptr;
+    if (::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->gr_name;
+    return std::to_string(gid);
+}
+
+// The value of an account's earlier counter; nothing when there is none or it cannot be read.
+std::optional<long long> earlierValue(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    try {
+        return parseJobCounter(counterValueIn(readFile(path, true, kMaxCounterBytes)));
+    } catch (const UserError&) {
+        return std::nullopt;
     }
+}
+
+// A counter just made, in a folder its group may write (the shared folder): the group may write
+// it too, whatever this process's umask.
+void shareWithFolderGroup(const std::string& counter) {
+    struct stat folder {
+    }, file{};
+    if (::stat(folderOf(counter).c_str(), &folder) != 0 || (folder.st_mode & S_IWGRP) == 0 ||
+        ::stat(counter.c_str(), &file) != 0 || file.st_gid != folder.st_gid)
+        return;
+    ::chmod(counter.c_str(), (file.st_mode & 07777) | S_IRGRP | S_IWGRP);
 }
 
 }  // namespace
 
-std::string defaultCounterFile() {
-    std::string folder;
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/') {
-        folder = std::string(state) + "/tarnis";
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        folder = std::string(home) + "/.local/state/tarnis";
-    } else {
-        throw UserError(
-            "no state folder for the job counter (neither XDG_STATE_HOME nor HOME is "
-            "set): give one with --counter FILE");
-    }
-    makeFolders(folder);
-    return folder + "/MyPlugin.ini";
+std::string sharedCounterFolder() {
+    return sharedFolder();
 }
 
-std::string issueJobNumber(const std::string& counterFile) {
+void useSharedCounterFolder(const std::string& folder) {
+    sharedFolder() = folder;
+}
+
+std::string defaultCounterFile() {
+    const std::string folder = sharedCounterFolder();
+    const std::string counter = folder + "/MyPlugin.ini";
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        throw UserError("this machine has no shared job counter: the folder " + folder +
+                        ", which the tarnis package makes, does not exist (a build from the "
+                        "source tree?): install the package, make the folder (addgroup --system " +
+                        kCounterGroup + "; install -d -m 2775 -g " + kCounterGroup + " " + folder +
+                        "), or give --counter FILE: no job number issued");
+    const bool folderWritable = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const bool counterWritable = ::faccessat(AT_FDCWD, counter.c_str(), F_OK, AT_EACCESS) != 0 ||
+                                 ::faccessat(AT_FDCWD, counter.c_str(), W_OK, AT_EACCESS) == 0;
+    if (folderWritable && !counterWritable)
+        throw UserError("the machine's job counter " + counter +
+                        " may not be written by this account (" + accountName() +
+                        "), though its folder may: let the group write it (chmod g+w " + counter +
+                        "), or give --counter FILE: no job number issued");
+    if (!folderWritable || !counterWritable) {
+        const std::string account = accountName();
+        // A folder of the superuser's group was not made for sharing: it is given to the group.
+        const std::string fix =
+            info.st_gid == 0
+                ? "give the folder to the group " + kCounterGroup + " (chgrp " + kCounterGroup +
+                      " " + folder + "; chmod 2775 " + folder + ") and add the account to it"
+                : "add the account to the group " + groupName(info.st_gid) + " (adduser " +
+                      account + " " + groupName(info.st_gid) + ", then log in again)";
+        throw UserError("this account (" + account + ") may not write the machine's job counter " +
+                        counter + ": " + fix + ", or give --counter FILE: no job number issued");
+    }
+    return counter;
+}
+
+std::string earlierAccountCounter() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+        return std::string(state) + "/tarnis/MyPlugin.ini";
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        return std::string(home) + "/.local/state/tarnis/MyPlugin.ini";
+    return {};
+}
+
+std::string issueJobNumber(const std::string& counterFile, const std::string& earlierCounter,
+                           bool* continuedEarlier) {
     // Every name of the counter (links included) locks and writes the one file they lead to; one
     // that cannot be written is refused here, before a number exists.
     try {
@@ -146,7 +226,13 @@ std::string issueJobNumber(const std::string& counterFile) {
         throw UserError("cannot read " + counterFile + ": " + std::strerror(errno));
     const std::string text = exists ? readFile(counter, false, kMaxCounterBytes) : std::string();
     const std::string stored = exists ? counterValueIn(text) : std::to_string(kFirstJobCounter);
-    const std::optional<long long> value = parseJobCounter(stored);
+    std::optional<long long> value = parseJobCounter(stored);
+    if (continuedEarlier != nullptr) *continuedEarlier = false;
+    if (const std::optional<long long> earlier = earlierValue(earlierCounter);
+        value && earlier && *earlier > *value) {
+        value = earlier;
+        if (continuedEarlier != nullptr) *continuedEarlier = true;
+    }
     if (!value)
         throw UserError("the job counter in " + counterFile + " reads \"" + stored +
                         "\", which is not a number: no job number issued (fix the QRCODE line "
@@ -160,6 +246,8 @@ std::string issueJobNumber(const std::string& counterFile) {
     } catch (const UserError& error) {
         throw UserError(std::string(error.what()) + ": no job number issued");
     }
+    // Still under the lock: no other process has tried to write it yet.
+    if (!exists) shareWithFolderGroup(counter);
     return *number;
 }
 

@@ -100,12 +100,17 @@ std::string rgbHex(const cmyk& colour) {
     return text;
 }
 
-void drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings) {
+std::vector<std::string> drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings,
+                                            const ToolLayers& tools) {
     drawOrientationTicks(sheet, settings);
     drawGuideFrame(sheet, settings);
     drawMarks(sheet, settings);
-    sheet.ensureToolLayer(layer_title::cut);
-    sheet.ensureToolLayer(layer_title::crease);
+    std::vector<std::string> made;
+    for (const std::string& title : {tools.cut, tools.crease}) {
+        if (!sheet.layer(title)) made.push_back(title);
+        sheet.ensureToolLayer(title);
+    }
+    return made;
 }
 
 void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::string& number) {

@@ -11,9 +11,11 @@
 namespace tarnis::cli {
 
 // As "M": the orientation ticks, the guide frame (one path of twenty lines) and the four marks,
-// each on its layer, emptied first or made new; then the cut and crease layers made sure of.
-// The drawing layers end locked.
-void drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings);
+// each on its layer, emptied first or made new; then the cut and crease layers made where the
+// sheet has none of their titles. The drawing layers end locked. Returns the titles of the tool
+// layers it made (empty ones), cut first.
+std::vector<std::string> drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings,
+                                            const ToolLayers& tools = {});
 
 // The layers whose titles start with the QR layer's prefix, bottom first.
 std::vector<SheetLayer> qrLayers(const SvgSheet& sheet);

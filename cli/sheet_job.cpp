@@ -2,10 +2,13 @@
 
 #include <2geom/bezier-curve.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 
 #include "cubic_segments.h"
 #include "job_text.h"
+#include "ledger_commands.h"
 #include "sheet_drawing.h"
 #include "svg_number.h"
 #include "user_error.h"
@@ -62,6 +65,113 @@ void refuseUnreachable(const std::vector<ToolPath>& paths, const line_list_list&
     }
 }
 
+// Words that shops and editors use in the titles of their cut and crease layers, compared with
+// the title in lower case without spaces, hyphens and underscores.
+const std::vector<std::string_view> kCutWords = {
+    "cut",
+    "contour",
+    "die",
+    "schnitt",
+    "schneid",
+    "decoupe",
+    "d\xC3\xA9"
+    "coupe",
+    "corte",
+    "taglio",
+    "\xE5\x88\x87" /* 切 */,
+    "\xE3\x82\xAB\xE3\x83\x83\xE3\x83\x88" /* カット */};
+const std::vector<std::string_view> kCreaseWords = {
+    "crease",      "score", "fold", "rill", "falz", "\xE5\x8E\x8B\xE7\x97\x95" /* 压痕 */,
+    "\xE6\x8A\x98" /* 折 */};
+
+bool titledLike(std::string_view title, const std::vector<std::string_view>& words) {
+    std::string folded;
+    for (const char c : title) {
+        if (c == ' ' || c == '-' || c == '_') continue;
+        folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return std::any_of(words.begin(), words.end(), [&folded](std::string_view word) {
+        return folded.find(word) != std::string::npos;
+    });
+}
+
+// The layers the program draws, and the tool layers themselves: never the likely other one.
+bool isProgramLayer(const std::string& title, const ToolLayers& tools) {
+    return title == layer_title::marks || title == layer_title::assist ||
+           title == layer_title::extra || isQrLayerTitle(title) || title == tools.cut ||
+           title == tools.crease || title == layer_title::cut || title == layer_title::crease;
+}
+
+// Whether a layer's group carries a title of its own (an editor's label or layer name), rather
+// than only an id: a plain SVG export keeps ids alone.
+bool carriesTitle(const pugi::xml_node& group) {
+    for (const pugi::xml_attribute& attribute : group.attributes()) {
+        const std::string_view name = attribute.name();
+        if (name == "data-name" || (name.size() > 6 && name.substr(name.size() - 6) == ":label"))
+            return true;
+    }
+    return false;
+}
+
+struct PathCount {
+    std::size_t closed = 0;
+    std::size_t open = 0;
+};
+
+// The subpaths on a layer; a layer whose shapes cannot all be read counts those before the first
+// that cannot.
+PathCount pathsOn(const SvgSheet& sheet, const SheetLayer& layer) {
+    PathCount count;
+    try {
+        for (const PlacedShape& shape : sheet.shapesOn(layer)) {
+            for (const Geom::Path& path : shape.outline) {
+                if (path.empty()) continue;
+                if (path.closed() || path.initialPoint() == path.finalPoint())
+                    ++count.closed;
+                else
+                    ++count.open;
+            }
+        }
+    } catch (const UserError&) {
+    }
+    return count;
+}
+
+std::string counted(std::size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::string described(const PathCount& count) {
+    if (count.open == 0) return counted(count.closed, "closed path");
+    if (count.closed == 0) return counted(count.open, "open path");
+    return counted(count.closed + count.open, "path") + " (" + std::to_string(count.closed) +
+           " closed)";
+}
+
+// A title as it would be typed in a shell: quoted when it holds anything but letters, digits and
+// the harmless punctuation.
+std::string shellWord(const std::string& title) {
+    const bool plain = !title.empty() && std::all_of(title.begin(), title.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 ||
+               std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-' ||
+               c == ':' || c == '/';
+    });
+    if (plain) return title;
+    std::string quoted = "'";
+    for (const char c : title) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The layers' titles, bottom first, as a list for a message.
+std::string listed(const std::vector<SheetLayer>& layers) {
+    constexpr std::size_t kShown = 8;
+    std::string text;
+    for (std::size_t i = 0; i < layers.size() && i < kShown; ++i)
+        text += (i == 0 ? "\"" : ", \"") + printable(layers[i].title) + "\"";
+    if (layers.size() > kShown) text += " and " + std::to_string(layers.size() - kShown) + " more";
+    return text;
+}
+
 }  // namespace
 
 point_list markPoints(const SvgSheet& sheet) {
@@ -94,21 +204,20 @@ std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title) {
     return paths;
 }
 
-SheetJob readJob(const SvgSheet& sheet) {
+SheetJob readJob(const SvgSheet& sheet, const ToolLayers& tools) {
     SheetJob job;
+    job.layers = tools;
     if (const std::optional<SheetLayer> qr = sheet.qrLayer())
         job.jobName = jobNameFromTitle(qr->title);
     job.marks = markPoints(sheet);
-    job.crease = toolPaths(sheet, layer_title::crease);
-    job.cut = toolPaths(sheet, layer_title::cut);
+    job.crease = toolPaths(sheet, tools.crease);
+    job.cut = toolPaths(sheet, tools.cut);
     return job;
 }
 
 std::string jobText(const SheetJob& job, const SheetSettings& settings,
                     const std::string& sheetName) {
-    if (job.marks.empty())
-        throw UserError(sheetName + " has no registration marks (no shapes on a layer titled " +
-                        std::string(layer_title::marks) + "): run `tarnis marks` first");
+    requireMarks(job, sheetName);
     JobTextWriter writer(job.jobName, job.marks, settings.curveStep, settings.curveTolerance);
     for (const ToolPath& path : job.crease) writer.addCreasePath(path.segments);
     for (const ToolPath& path : job.cut) writer.addCutPath(path.segments);
@@ -122,9 +231,87 @@ std::string jobText(const SheetJob& job, const SheetSettings& settings,
                 sheetName + ": the marks on layer " + std::string(layer_title::marks) +
                 " are too far apart, or not at numbers, for the plotter: run `tarnis marks` again");
     }
-    refuseUnreachable(job.crease, flattened(job.crease, settings), first, layer_title::crease);
-    refuseUnreachable(job.cut, flattened(job.cut, settings), first, layer_title::cut);
+    refuseUnreachable(job.crease, flattened(job.crease, settings), first, job.layers.crease);
+    refuseUnreachable(job.cut, flattened(job.cut, settings), first, job.layers.cut);
     throw UserError(sheetName + ": the plotter cannot take this job");
+}
+
+void requireMarks(const SheetJob& job, const std::string& sheetName) {
+    if (job.marks.empty())
+        throw UserError(sheetName + " has no registration marks (no shapes on a layer titled " +
+                        std::string(layer_title::marks) + "): run `tarnis marks` first");
+}
+
+void requireSomethingToCut(const SvgSheet& sheet, const SheetJob& job) {
+    if (!job.cut.empty() || !job.crease.empty()) return;
+    const ToolLayers& tools = job.layers;
+    const bool hasCut = sheet.layer(tools.cut).has_value();
+    const bool hasCrease = sheet.layer(tools.crease).has_value();
+    std::string text = sheet.name() + ": no cut or crease paths: ";
+    if (!hasCut && !hasCrease)
+        text += "the sheet has no layer titled " + tools.cut + " or " + tools.crease;
+    else if (!hasCut)
+        text +=
+            "the sheet has no layer titled " + tools.cut + ", and " + tools.crease + " is empty";
+    else if (!hasCrease)
+        text += tools.cut + " is empty, and the sheet has no layer titled " + tools.crease;
+    else
+        text += "the layers " + tools.cut + " and " + tools.crease + " are empty";
+
+    const std::vector<std::string> likely = likelyToolLayers(sheet, tools, &job);
+    if (!likely.empty()) {
+        for (const std::string& sentence : likely) text += "; " + sentence;
+        throw UserError(text);
+    }
+    const std::vector<SheetLayer> layers = sheet.layers();
+    if (!hasCut && !hasCrease &&
+        std::none_of(layers.begin(), layers.end(),
+                     [](const SheetLayer& layer) { return carriesTitle(layer.node); }))
+        throw UserError(text + " (its layers have no titles, only the ids " + listed(layers) +
+                        "): saved as plain SVG? Save it as Inkscape SVG, which keeps the layer "
+                        "names");
+    throw UserError(text + " (its layers: " + listed(layers) +
+                    "): draw the paths to cut on a layer "
+                    "titled " +
+                    tools.cut + " and those to crease on one titled " + tools.crease +
+                    ", or name your layers with --cut-layer and --crease-layer");
+}
+
+std::vector<std::string> likelyToolLayers(const SvgSheet& sheet, const ToolLayers& tools,
+                                          const SheetJob* job) {
+    struct Tool {
+        const std::string& title;
+        const std::vector<std::string_view>& words;
+        const char* option;
+        const std::vector<ToolPath>* paths;  // as read, when they were
+    };
+    std::vector<std::string> sentences;
+    const std::vector<SheetLayer> layers = sheet.layers();
+    for (const Tool& tool :
+         {Tool{tools.cut, kCutWords, "--cut-layer", job ? &job->cut : nullptr},
+          Tool{tools.crease, kCreaseWords, "--crease-layer", job ? &job->crease : nullptr}}) {
+        const std::optional<SheetLayer> own = sheet.layer(tool.title);
+        // Without the paths, a layer with any element in it is taken to hold some: its shapes
+        // are not walked for a sentence.
+        const auto isElement = [](const pugi::xml_node& node) {
+            return node.type() == pugi::node_element;
+        };
+        const bool holdsPaths =
+            own && (tool.paths ? !tool.paths->empty() : bool(own->node.find_child(isElement)));
+        if (holdsPaths) continue;
+        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+            if (isProgramLayer(layer->title, tools) || !titledLike(layer->title, tool.words))
+                continue;
+            const PathCount count = pathsOn(sheet, *layer);
+            if (count.closed + count.open == 0) continue;
+            sentences.push_back(
+                "the layer \"" + printable(layer->title) + "\" holds " + described(count) +
+                ": give " + tool.option + " " + printable(shellWord(layer->title)) +
+                (own ? ", or move its paths onto " : ", or rename it ") + tool.title);
+            break;
+        }
+    }
+    return sentences;
 }
 
 void requireOneJobNumber(const SvgSheet& sheet) {

@@ -18,6 +18,7 @@ struct ToolPath {
 };
 
 struct SheetJob {
+    ToolLayers layers;    // the titles the paths were read from, for messages
     std::string jobName;  // from the topmost QR layer's title; empty without one
     point_list marks;     // centres, y mirrored, top-left first (sortMarkPoints)
     std::vector<ToolPath> crease;
@@ -32,15 +33,31 @@ point_list markPoints(const SvgSheet& sheet);
 // missing.
 std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title);
 
-SheetJob readJob(const SvgSheet& sheet);
+SheetJob readJob(const SvgSheet& sheet, const ToolLayers& tools = {});
+
+// Throws UserError when the sheet has no registration marks: `tarnis marks` comes first.
+void requireMarks(const SheetJob& job, const std::string& sheetName);
+
+// Throws UserError when the job has neither cut nor crease paths, naming the layers the sheet
+// has and the likely one: a layer titled like a cut or crease layer that holds paths, or, when no
+// layer carries a title at all, the plain SVG it was probably saved as.
+void requireSomethingToCut(const SvgSheet& sheet, const SheetJob& job);
+
+// For each tool layer that is missing or empty, a sentence naming the layer that probably holds
+// its paths instead ("the layer "Cut" holds 6 closed paths: give --cut-layer Cut, or ..."); none
+// when no layer looks like one. With the sheet's job, a tool layer is empty when it gave no
+// paths; without, when it has no element at all (its shapes are not walked).
+std::vector<std::string> likelyToolLayers(const SvgSheet& sheet, const ToolLayers& tools,
+                                          const SheetJob* job = nullptr);
 
 // Throws UserError for a sheet with more than one QR layer: `qr` leaves one, and with more, which
 // number names the job file and which the sheet prints cannot be told (a customer's sheet could
 // name another customer's job file).
 void requireOneJobNumber(const SvgSheet& sheet);
 
-// The job file's text. Throws UserError when the sheet has no marks, or when a mark or a point of
-// a tool path lies where the plotter's coordinates cannot reach (saying which element).
+// The job file's text. Throws UserError when the sheet has no marks (as requireMarks), or when a
+// mark or a point of a tool path lies where the plotter's coordinates cannot reach (saying which
+// element).
 std::string jobText(const SheetJob& job, const SheetSettings& settings,
                     const std::string& sheetName);
 

@@ -40,6 +40,12 @@ struct PlacedShape {
     Geom::PathVector outline;
 };
 
+// The titles of the two tool layers: the plug-in's by default, or a shop's own names for them.
+struct ToolLayers {
+    std::string cut{layer_title::cut};
+    std::string crease{layer_title::crease};
+};
+
 // "_x5207__x5272__x5C42_" as the title it stands for, "切割层".
 std::string decodedId(std::string_view id);
 
@@ -95,11 +101,11 @@ public:
     // encoding, references as they were written.
     std::string text() const;
     // The document as it prints, as UTF-8: without the layers that never print (the cut, crease
-    // and assist layers).
-    std::string printText() const;
+    // and assist layers: those of the plug-in's titles, and those `tools` names).
+    std::string printText(const ToolLayers& tools = {}) const;
     // The customer's artwork alone, as UTF-8: without the tool layers and the layers the commands
     // draw (marks, ticks, guide frame, QR labels).
-    std::string artworkText() const;
+    std::string artworkText(const ToolLayers& tools = {}) const;
 
     // Every raster image element of the document, shown or not: where it is, for messages, and
     // its href as the renderer reads it (references expanded, blanks trimmed).

@@ -77,17 +77,24 @@ std::string SvgSheet::textWithout(Pick leaveOut) const {
     return encoding_ == "UTF-8" ? text : declaredAsUtf8(std::move(text));
 }
 
-std::string SvgSheet::printText() const {
-    return textWithout([](const std::string& title) {
-        return title == layer_title::cut || title == layer_title::crease ||
-               title == layer_title::assist;
-    });
+namespace {
+
+// The layers that never print: the tool layers, under the plug-in's titles and those `tools`
+// names, and the guide frame.
+bool neverPrinted(const std::string& title, const ToolLayers& tools) {
+    return title == layer_title::cut || title == layer_title::crease ||
+           title == layer_title::assist || title == tools.cut || title == tools.crease;
 }
 
-std::string SvgSheet::artworkText() const {
-    return textWithout([](const std::string& title) {
-        return title == layer_title::cut || title == layer_title::crease ||
-               title == layer_title::assist || title == layer_title::marks ||
+}  // namespace
+
+std::string SvgSheet::printText(const ToolLayers& tools) const {
+    return textWithout([&](const std::string& title) { return neverPrinted(title, tools); });
+}
+
+std::string SvgSheet::artworkText(const ToolLayers& tools) const {
+    return textWithout([&](const std::string& title) {
+        return neverPrinted(title, tools) || title == layer_title::marks ||
                title == layer_title::extra || isQrLayerTitle(title);
     });
 }

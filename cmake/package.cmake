@@ -1,6 +1,7 @@
 # The Debian package of the command-line program: tarnis_<version>_<arch>.deb, made by CPack from
 # an optimised tree (scripts/package.sh). It holds the install component "tarnis" alone: the
-# program, its manual page and its bash completion.
+# program, its manual page and its bash completion; its postinst makes the machine's shared job
+# counter folder.
 set(CPACK_GENERATOR DEB)
 # cpack installs what is built and builds nothing itself (scripts/package.sh builds the program and
 # its manual page first): otherwise it would build every target of the tree, tests included.
@@ -28,4 +29,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# The shared job counter's folder and group, made at installation (cli/CMakeLists.txt names them).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/tarnis.postinst.in ${CMAKE_BINARY_DIR}/debian/postinst
+               @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+               GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# addgroup, for the postinst.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
 include(CPack)

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "job_counter.h"
+#include "job_counter_file.h"
 #include "program_support.h"
 
 namespace tarnis {
@@ -75,9 +76,9 @@ TEST(CounterSharing, EveryNameOfTheCounterSharesOneLock) {
     }
     std::set<std::string> issued;
     for (int p = 0; p < kProcesses; ++p) {
-        std::istringstream lines(readAll(folder / ("numbers-" + std::to_string(p))));
-        for (std::string line; std::getline(lines, line);)
-            issued.insert(line.substr(line.rfind(' ') + 1));
+        for (const std::string& number :
+             test::issuedNumbers(readAll(folder / ("numbers-" + std::to_string(p)))))
+            issued.insert(number);
     }
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
     EXPECT_EQ(readAll(counter), counterText(50000000 + kProcesses * kEach));
@@ -231,6 +232,140 @@ TEST(CounterSharing, AGivenCounterNeedsNoHome) {
     }
 }
 
+// The machine's shared counter, as the package makes it: a folder of the counter's group, mode
+// 2775, here in a temporary folder. `setup` runs in each child before its command line.
+struct SharedCounter {
+    static constexpr gid_t kGroup = 4242;
+    TemporaryFolder folder;
+    std::string shared = folder / "shared";
+    std::string counter = shared + "/MyPlugin.ini";
+
+    SharedCounter() {
+        ::chmod(folder.path().c_str(), 0755);
+        ::mkdir(shared.c_str(), 0755);
+        ::mkdir((folder / "sheets").c_str(), 0777);
+        ::chmod((folder / "sheets").c_str(), 0777);
+    }
+    // A sheet that any account may change.
+    std::string sheet(const std::string& name) const {
+        const std::string path = folder / ("sheets/" + name);
+        writeAll(path, kPlainSheet);
+        ::chmod(path.c_str(), 0666);
+        return path;
+    }
+    ChildLimits as(std::optional<uid_t> user, gid_t group, const std::string& home = "") const {
+        ChildLimits limits;
+        limits.user = user;
+        limits.group = group;
+        limits.seconds = 30;
+        limits.setup = [sharedFolder = shared, home] {
+            cli::useSharedCounterFolder(sharedFolder);
+            ::umask(022);  // a login's usual mask: the group's write comes from the program
+            ::unsetenv("XDG_STATE_HOME");
+            if (home.empty())
+                ::unsetenv("HOME");
+            else
+                ::setenv("HOME", home.c_str(), 1);
+        };
+        return limits;
+    }
+};
+
+// Two accounts of the counter's group, without --counter, take turns: one count for the machine,
+// never the same number twice, and each number says where it came from. An account outside the
+// group is refused with the sentence that fixes it, and issues nothing.
+TEST(CounterSharing, AccountsShareTheMachinesCounter) {
+    if (!test::canRunAsOtherUser()) GTEST_SKIP() << "needs to switch to other accounts";
+    SharedCounter machine;
+    ASSERT_EQ(::chown(machine.shared.c_str(), 0, SharedCounter::kGroup), 0);
+    ASSERT_EQ(::chmod(machine.shared.c_str(), 02775), 0);
+    std::vector<std::string> issued;
+    for (int turn = 0; turn < 6; ++turn) {
+        const uid_t account = turn % 2 == 0 ? 4301 : 4302;
+        const std::string sheet = machine.sheet("s" + std::to_string(turn) + ".svg");
+        const ChildResult result =
+            test::runInChild({"qr", sheet}, machine.as(account, SharedCounter::kGroup));
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("(from the machine's counter " + machine.counter + ")"),
+                  std::string::npos)
+            << result.out;
+        for (const std::string& number : test::issuedNumbers(result.out)) issued.push_back(number);
+    }
+    EXPECT_EQ(issued, (std::vector<std::string>{"50000001", "50000002", "50000003", "50000004",
+                                                "50000005", "50000006"}));
+    const struct stat counter = statOf(machine.counter);
+    EXPECT_EQ(counter.st_gid, SharedCounter::kGroup);
+    EXPECT_EQ(counter.st_mode & 0060, 0060u) << "the group may write the counter";
+
+    const std::string sheet = machine.sheet("outsider.svg");
+    const ChildResult outsider = test::runInChild({"qr", sheet}, machine.as(4303, 4343));
+    EXPECT_EQ(outsider.status, 1);
+    EXPECT_NE(outsider.err.find("may not write the machine's job counter " + machine.counter +
+                                ": add the account to the group 4242"),
+              std::string::npos)
+        << outsider.err;
+    EXPECT_NE(outsider.err.find("or give --counter FILE: no job number issued"), std::string::npos)
+        << outsider.err;
+    EXPECT_EQ(readAll(machine.counter), counterText(50000006));
+    EXPECT_EQ(readAll(sheet), kPlainSheet);
+
+    // A counter its group may not write (made by hand, or by an older program) is named as such
+    // to a member that does not own it (the last writer, 4302, does).
+    ASSERT_EQ(::chmod(machine.counter.c_str(), 0644), 0);
+    ASSERT_EQ(statOf(machine.counter).st_uid, 4302u);
+    const ChildResult member =
+        test::runInChild({"qr", sheet}, machine.as(4301, SharedCounter::kGroup));
+    EXPECT_EQ(member.status, 1);
+    EXPECT_NE(member.err.find("though its folder may: let the group write it (chmod g+w " +
+                              machine.counter + ")"),
+              std::string::npos)
+        << member.err;
+    EXPECT_EQ(readAll(machine.counter), counterText(50000006));
+}
+
+// Where there is no shared folder (a build from the source tree without the package), no number
+// is issued from anywhere else: the message says where the default is and how to get one.
+TEST(CounterSharing, WithoutTheSharedFolderTheDefaultIsNamed) {
+    SharedCounter machine;
+    ::rmdir(machine.shared.c_str());
+    const std::string sheet = machine.sheet("s.svg");
+    const std::string home = machine.folder / "home";
+    ::mkdir(home.c_str(), 0755);
+    const ChildResult result = test::runInChild({"qr", sheet}, machine.as(std::nullopt, 0, home));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("this machine has no shared job counter: the folder " +
+                              machine.shared + ", which the tarnis package makes, does not exist"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("or give --counter FILE: no job number issued"), std::string::npos);
+    EXPECT_EQ(readAll(sheet), kPlainSheet);
+    EXPECT_EQ(test::namesIn(home), std::vector<std::string>{}) << "a counter of the account's own";
+}
+
+// An account that issued numbers from its own counter before keeps them: the machine's counter
+// continues after them, and says so.
+TEST(CounterSharing, TheMachinesCounterContinuesAfterAnAccountsEarlierOne) {
+    SharedCounter machine;
+    const std::string home = machine.folder / "home";
+    ::mkdir(home.c_str(), 0755);
+    const std::string earlier = home + "/.local/state/tarnis/MyPlugin.ini";
+    std::filesystem::create_directories(home + "/.local/state/tarnis");
+    writeAll(earlier, counterText(50000123));
+    const ChildLimits limits = machine.as(std::nullopt, 0, home);
+    const ChildResult first = test::runInChild({"qr", machine.sheet("a.svg")}, limits);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(test::issuedNumbers(first.out), std::vector<std::string>{"50000124"});
+    EXPECT_NE(
+        first.out.find("after the last number of this account's own earlier counter " + earlier),
+        std::string::npos)
+        << first.out;
+    const ChildResult second = test::runInChild({"qr", machine.sheet("b.svg")}, limits);
+    EXPECT_EQ(test::issuedNumbers(second.out), std::vector<std::string>{"50000125"});
+    EXPECT_EQ(second.out.find("earlier counter"), std::string::npos) << second.out;
+    EXPECT_EQ(readAll(earlier), counterText(50000123)) << "the earlier counter is only read";
+    EXPECT_EQ(readAll(machine.counter), counterText(50000125));
+}
+
 // Killed at random moments while issuing: the counter is always a whole file, never goes back,
 // and never issues a number a second time.
 TEST(CounterSharing, KilledAtAnyMomentTheCounterNeitherBreaksNorGoesBack) {
@@ -269,9 +404,7 @@ TEST(CounterSharing, KilledAtAnyMomentTheCounterNeitherBreaksNorGoesBack) {
         last = *value;
     }
     std::multiset<std::string> issued;
-    std::istringstream lines(readAll(issuedLog));
-    for (std::string line; std::getline(lines, line);) {
-        const std::string number = line.substr(line.rfind(' ') + 1);
+    for (const std::string& number : test::issuedNumbers(readAll(issuedLog))) {
         EXPECT_EQ(issued.count(number), 0u) << number << " issued twice";
         issued.insert(number);
         EXPECT_LE(std::stoll(number), last);

@@ -262,14 +262,21 @@ TEST(JobNames, QrReplacesEveryQrLayerAndCutNamesTheJobAfterIt) {
     writeAll(sheet, sheetNumbered("50000009", layer(qrLayerTitle("50000007"), "<rect/>")));
     ChildLimits here;
     here.setup = [&folder] { EXPECT_EQ(::chdir(folder.path().c_str()), 0); };
-    ASSERT_EQ(test::runInChild({"qr", sheet, "--counter", folder / "c.ini"}).status, 0);
+    const ChildResult qr = test::runInChild({"qr", sheet, "--counter", folder / "c.ini"});
+    ASSERT_EQ(qr.status, 0) << qr.err;
+    // Both numbers the sheet carried are named as dropped.
+    for (const char* dropped : {"50000009", "50000007"})
+        EXPECT_NE(qr.out.find(sheet + ": replaces job number " + dropped), std::string::npos)
+            << qr.out;
     const std::string text = readAll(sheet);
     EXPECT_EQ(text.find(qrLayerTitle("50000007")), std::string::npos);
     EXPECT_EQ(text.find(qrLayerTitle("50000009")), std::string::npos);
     EXPECT_NE(text.find(qrLayerTitle("50000001")), std::string::npos);
     const ChildResult cut = test::runInChild({"cut", sheet}, here);
     ASSERT_EQ(cut.status, 0) << cut.err;
-    EXPECT_EQ(cut.out, "50000001.plt: cutting job, 0 crease and 1 cut paths\n");
+    EXPECT_EQ(cut.out,
+              "50000001.plt: cutting job, 0 crease and 1 cut paths; job number 50000001 from the "
+              "sheet's QR layer\n");
     // The same job again is no other job: the same bytes replace themselves.
     EXPECT_EQ(test::runInChild({"cut", sheet}, here).status, 0);
 }

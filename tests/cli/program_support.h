@@ -54,6 +54,19 @@ inline std::vector<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
+// The job numbers that `qr` reports issuing ("s.svg: job number 50000001 (from ...)"), in order.
+inline std::vector<std::string> issuedNumbers(const std::string& report) {
+    std::vector<std::string> numbers;
+    constexpr std::string_view kSaid = ": job number ";
+    for (std::size_t at = report.find(kSaid); at != std::string::npos;
+         at = report.find(kSaid, at + 1)) {
+        const std::size_t start = at + kSaid.size();
+        numbers.push_back(
+            report.substr(start, report.find_first_not_of("0123456789", start) - start));
+    }
+    return numbers;
+}
+
 struct ChildLimits {
     long memoryMegabytes = 1024;  // growth of the resident memory over the parent's
     int seconds = 120;

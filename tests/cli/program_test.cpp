@@ -11,7 +11,7 @@
 
 #include "commands.h"
 #include "job_counter.h"
-#include "svg_test_support.h"
+#include "program_support.h"
 
 namespace tarnis {
 namespace {
@@ -113,7 +113,8 @@ TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
 TEST(Program, MissingFilesAndFoldersAreNamed) {
     TemporaryFolder folder;
     const std::string sheet = folder / "s.svg";
-    write(sheet, svgDocument(kMarked + layer(qrLayerTitle("50000001"), "")));
+    write(sheet, svgDocument(kMarked + layer(qrLayerTitle("50000001"), "") +
+                             layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
     const Result missingSheet = run({"marks", folder / "absent.svg"});
     EXPECT_EQ(missingSheet.status, 1);
     EXPECT_NE(missingSheet.err.find("cannot read " + (folder / "absent.svg")), std::string::npos);
@@ -180,7 +181,11 @@ TEST(Program, QrIssuesNumbersFromTheCounterFile) {
     EXPECT_EQ(read(counter), "[TARNISAIOP]\r\nQRCODE=50000001\r\n");
     const Result second = run({"qr", sheet, "--counter", counter});
     ASSERT_EQ(second.status, 0);
-    EXPECT_EQ(second.out, sheet + ": job number 50000002\n");
+    // Where the number came from, and which number it replaces.
+    EXPECT_EQ(second.out, sheet + ": job number 50000002 (from the counter " + counter + ")\n" +
+                              sheet +
+                              ": replaces job number 50000001 (dropped from the sheet; a number "
+                              "once issued is never issued again)\n");
     const std::string text = read(sheet);
     EXPECT_EQ(text.find(qrLayerTitle("50000001")), std::string::npos);
     EXPECT_NE(text.find(qrLayerTitle("50000002")), std::string::npos);
@@ -230,9 +235,9 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
     }
     std::set<std::string> issued;
     for (int p = 0; p < kProcesses; ++p) {
-        std::istringstream lines(read(folder / ("numbers-" + std::to_string(p))));
-        for (std::string line; std::getline(lines, line);)
-            issued.insert(line.substr(line.rfind(' ') + 1));
+        for (const std::string& number :
+             test::issuedNumbers(read(folder / ("numbers-" + std::to_string(p)))))
+            issued.insert(number);
     }
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
     EXPECT_EQ(counterValueIn(read(counter)), std::to_string(50000000 + kProcesses * kEach));

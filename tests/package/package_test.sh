@@ -30,11 +30,17 @@ expected_name="tarnis_${version}_$(dpkg --print-architecture).deb"
 echo "$expected_name: Depends: $depends"
 
 echo "== installed into a fresh root"
+# The root has no shell to run the maintainer scripts in: they run outside it, on DPKG_ROOT, as
+# they do for a system being bootstrapped. Its account files hold the superuser alone.
 root=$work/root
-mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/etc"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
-dpkg --root="$root" --force-depends --force-not-root -i "$deb" >"$work/dpkg.log" 2>&1 ||
-    { cat "$work/dpkg.log"; fail "dpkg could not install the package"; }
+echo "root:x:0:0:root:/root:/bin/sh" >"$root/etc/passwd"
+echo "root:*:19000:0:99999:7:::" >"$root/etc/shadow"
+echo "root:x:0:" >"$root/etc/group"
+echo "root:*::" >"$root/etc/gshadow"
+dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless -i "$deb" \
+    >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg could not install the package"; }
 [ "$(dpkg-query --root="$root" -W -f '${Status}' tarnis)" = "install ok installed" ] ||
     fail "dpkg does not list tarnis as installed"
 program=$root/usr/bin/tarnis
@@ -54,6 +60,16 @@ while read -r soname; do
     tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$owner" ||
         fail "$library comes from $owner, not in Depends"
 done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+
+# The machine's shared job counter: a folder of the group tarnis, which passes the group on and
+# lets its members write.
+counter_group=$(awk -F: '$1 == "tarnis" { print $3 }' "$root/etc/group")
+[ -n "$counter_group" ] || fail "the postinst made no group tarnis"
+[ -d "$root/var/lib/tarnis" ] || fail "the postinst made no /var/lib/tarnis"
+counter_folder=$(stat -c '%a %u %g' "$root/var/lib/tarnis")
+[ "$counter_folder" = "2775 0 $counter_group" ] ||
+    fail "/var/lib/tarnis is mode, owner, group $counter_folder, not 2775 0 $counter_group"
+echo "/var/lib/tarnis: mode 2775, root, group tarnis ($counter_group)"
 
 man_page=$root/usr/share/man/man1/tarnis.1.gz
 [ -f "$man_page" ] || fail "no man page in usr/share/man/man1"
@@ -103,4 +119,5 @@ dpkg --root="$root" --force-not-root --remove tarnis >"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log"; fail "dpkg could not remove the package"; }
 left=$(find "$root/usr" -type f 2>/dev/null || true)
 [ -z "$left" ] || fail "files left after removal: $left"
+[ -d "$root/var/lib/tarnis" ] || fail "removing the package took the job counter's folder"
 echo "package installs, runs and removes cleanly"
