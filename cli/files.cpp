@@ -1,13 +1,18 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <set>
 
 #include "user_error.h"
 
@@ -229,41 +234,109 @@ void requireWritableDestination(const std::string& path) {
     requireWritableFolder(folderOf(target));
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = ".tarnis-";
+constexpr std::size_t kTemporaryLetters = 6;  // mkstemp's XXXXXX
+
+// ".tarnis-" and six letters or digits, and ".old" for a backup link: this program's own.
+bool isTemporaryName(std::string_view name) {
+    if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return false;
+    name.remove_prefix(kTemporaryPrefix.size());
+    if (name.size() < kTemporaryLetters) return false;
+    for (const char c : name.substr(0, kTemporaryLetters))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    name.remove_prefix(kTemporaryLetters);
+    return name.empty() || name == ".old";
+}
+
+bool olderThan(const struct timespec& time, int ageSeconds) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long ageNs = (static_cast<long long>(now.tv_sec) - time.tv_sec) * 1000000000LL +
+                            (now.tv_nsec - time.tv_nsec);
+    return ageNs > static_cast<long long>(ageSeconds) * 1000000000LL;
+}
+
+// Sweeps each folder once per process: `run` stages four files in one.
+void sweepOnce(const std::string& folder) {
+    static std::set<std::string> swept;
+    if (swept.insert(folder).second) removeStaleTemporaries(folder, kStaleTemporaryAgeSeconds);
+}
+
+}  // namespace
+
+std::size_t removeStaleTemporaries(const std::string& folder, int ageSeconds) {
+    const std::unique_ptr<DIR, decltype(&::closedir)> listing(::opendir(folder.c_str()),
+                                                              &::closedir);
+    if (!listing) return 0;
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!isTemporaryName(entry->d_name)) continue;
+        const std::string path = join(folder, entry->d_name);
+        // Opened without following a link and without waiting on a FIFO: only a regular file of
+        // that name is ever taken. One that cannot be opened cannot be told dead, and stays.
+        const Descriptor fd(
+            ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+        struct stat info {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        // A live process holds its lock; with the lock held here, none can take it up meanwhile.
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (!olderThan(info.st_ctim, ageSeconds)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 StagedFile::StagedFile(const std::string& destination, std::string_view bytes)
     : destination_(destination) {
     requireWritableDestination(destination);
     target_ = resolvedPath(destination);
+    sweepOnce(folderOf(target_));
     struct stat replaced {};
     const bool replacing = ::lstat(target_.c_str(), &replaced) == 0;
     // A short name of its own, whatever the length of the destination's (255 bytes at most).
-    std::string name = join(folderOf(target_), ".tarnis-XXXXXX");
+    std::string name = join(folderOf(target_), std::string(kTemporaryPrefix) + "XXXXXX");
     Descriptor fd(::mkstemp(name.data()));
     if (fd.get() < 0) throw UserError("cannot write into " + folderOf(target_) + ": " + why());
     temporary_ = name;
+    // Locked at once and until it is moved or removed, so that no other run takes it for one a
+    // killed process left (the lock lives on in the copy of the descriptor).
+    if (::flock(fd.get(), LOCK_EX) == 0) lock_ = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
     giveAttributes(fd.get(), replacing ? &replaced : nullptr);
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
         const std::string reason = why();
         ::unlink(temporary_.c_str());
         temporary_.clear();
+        unlock();
         throw UserError("cannot write " + destination + ": " + reason);
     }
 }
 
 StagedFile::~StagedFile() {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    unlock();
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : destination_(std::move(other.destination_)),
       target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)) {
+      temporary_(std::move(other.temporary_)),
+      lock_(other.lock_) {
     other.temporary_.clear();
+    other.lock_ = -1;
+}
+
+void StagedFile::unlock() {
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
 }
 
 void StagedFile::commit() {
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw UserError("cannot write " + destination_ + ": " + why());
     temporary_.clear();
+    unlock();
     syncFolder(folderOf(target_));
 }
 

@@ -67,10 +67,21 @@ public:
 
 private:
     friend void commitAll(std::vector<StagedFile>& files);
+    void unlock();
     std::string destination_;
     std::string target_;     // the destination with its links followed
     std::string temporary_;  // empty once moved into place
+    int lock_ = -1;          // holds the temporary's lock until it is moved into place or removed
 };
+
+// The temporaries this program writes beside a destination are named ".tarnis-" and six letters
+// or digits (a backup of a replaced file adds ".old"), and each is locked (flock) by its process
+// for as long as it is needed. The ones a killed process left are removed: those in `folder` that
+// no live process has locked and that are older than `age` (by their inode's change time, which
+// making a backup link renews). Every staged file sweeps its folder once per process, with
+// kStaleTemporaryAgeSeconds. Answers how many went.
+inline constexpr int kStaleTemporaryAgeSeconds = 5 * 60;
+std::size_t removeStaleTemporaries(const std::string& folder, int ageSeconds);
 
 // Moves every staged file into place, or none: when one move fails, those already moved are
 // taken back (a replaced file restored from a hard link kept beside it) and UserError is thrown.

@@ -49,6 +49,26 @@ std::string millimetres(double points) {
     return formatNumber(std::round(points / 72 * 25.4 * 1000) / 1000);
 }
 
+// What is wrong with the marks, for the sentence that refuses them.
+std::string markFaultDetail(const MarkFault& fault) {
+    static const char* const kCorners[] = {"top-left", "top-right", "bottom-left", "bottom-right"};
+    const auto oneDecimal = [](double mm) { return formatNumber(std::round(mm * 10) / 10); };
+    switch (fault.kind) {
+        case MarkFault::Kind::Count:
+            return fault.count == 1 ? "there is only one"
+                                    : "there are " + std::to_string(fault.count) + ", not four";
+        case MarkFault::Kind::NotANumber:
+            return "a mark's position is not a number";
+        case MarkFault::Kind::CornerMissing:
+            return std::string("none lies near the ") + kCorners[fault.corner] + " corner";
+        case MarkFault::Kind::OffCorner:
+            return "one lies " + oneDecimal(fault.millimetres) + " mm from where the others put it";
+        case MarkFault::Kind::TooClose:
+            return "two stand only " + oneDecimal(fault.millimetres) + " mm apart";
+    }
+    return "";
+}
+
 // The first tool path with a point the plotter cannot reach, named for the user.
 void refuseUnreachable(const std::vector<ToolPath>& paths, const line_list_list& lines,
                        const point& origin, std::string_view layerTitle) {
@@ -240,6 +260,11 @@ void requireMarks(const SheetJob& job, const std::string& sheetName) {
     if (job.marks.empty())
         throw UserError(sheetName + " has no registration marks (no shapes on a layer titled " +
                         std::string(layer_title::marks) + "): run `tarnis marks` first");
+    if (const std::optional<MarkFault> fault = markRectangleFault(job.marks))
+        throw UserError(sheetName + ": the registration marks on layer " +
+                        std::string(layer_title::marks) + " do not form a rectangle (" +
+                        markFaultDetail(*fault) +
+                        "), so the plotter would align to the wrong mark: run `tarnis marks` again");
 }
 
 void requireSomethingToCut(const SvgSheet& sheet, const SheetJob& job) {

@@ -204,14 +204,101 @@ line_list_list flattenBezierLists(const bezier_list_list& curves, double step, d
     return result;
 }
 
+namespace {
+
+enum Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
+
+double pointsToMm(double points) {
+    return points / 72 * 25.4;
+}
+
+// The four marks by the corner of the quarter they lie in around the middle of their extent
+// (which, unlike their mean, does not depend on their order); the first corner without a mark when
+// one has none.
+std::optional<MarkFault> sortIntoCorners(const point_list& marks, point (&corners)[4]) {
+    double left = marks[0].x, right = marks[0].x, top = marks[0].y, bottom = marks[0].y;
+    for (const point& mark : marks) {
+        left = std::min(left, mark.x);
+        right = std::max(right, mark.x);
+        top = std::min(top, mark.y);
+        bottom = std::max(bottom, mark.y);
+    }
+    const double middleX = left + (right - left) / 2;
+    const double middleY = top + (bottom - top) / 2;
+    int held[4] = {};
+    for (const point& mark : marks) {
+        const int corner = (mark.x < middleX ? 0 : 1) + (mark.y < middleY ? 0 : 2);
+        corners[corner] = mark;
+        ++held[corner];
+    }
+    for (int corner = kTopLeft; corner <= kBottomRight; ++corner) {
+        if (held[corner] == 0) {
+            MarkFault fault{MarkFault::Kind::CornerMissing};
+            fault.corner = corner;
+            return fault;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<MarkFault> markRectangleFault(const point_list& marks) {
+    if (marks.size() != 4) {
+        MarkFault fault{MarkFault::Kind::Count};
+        fault.count = marks.size();
+        return fault;
+    }
+    for (const point& mark : marks)
+        if (!std::isfinite(mark.x) || !std::isfinite(mark.y))
+            return MarkFault{MarkFault::Kind::NotANumber};
+    point c[4];
+    if (std::optional<MarkFault> fault = sortIntoCorners(marks, c)) return fault;
+
+    // Each mark against the corner its two neighbours put it at: the x of the mark above or below
+    // it, the y of the mark beside it. One plotter unit more absorbs the rounding of centres that
+    // stand exactly the slack off.
+    const double slack = mmToPoints(2 * kMarkSlackMm + 0.025);
+    const double offX[4] = {c[kBottomLeft].x - c[kTopLeft].x, c[kBottomRight].x - c[kTopRight].x,
+                            c[kTopLeft].x - c[kBottomLeft].x, c[kTopRight].x - c[kBottomRight].x};
+    const double offY[4] = {c[kTopRight].y - c[kTopLeft].y, c[kTopLeft].y - c[kTopRight].y,
+                            c[kBottomRight].y - c[kBottomLeft].y,
+                            c[kBottomLeft].y - c[kBottomRight].y};
+    bool off = false;
+    double farthest = 0;
+    for (int corner = kTopLeft; corner <= kBottomRight; ++corner) {
+        off |= std::abs(offX[corner]) > slack || std::abs(offY[corner]) > slack;
+        farthest = std::max(farthest, std::hypot(offX[corner], offY[corner]));
+    }
+    if (off) {
+        MarkFault fault{MarkFault::Kind::OffCorner};
+        fault.millimetres = pointsToMm(farthest);
+        return fault;
+    }
+
+    const double shortest =
+        std::min(std::min(c[kTopRight].x - c[kTopLeft].x, c[kBottomRight].x - c[kBottomLeft].x),
+                 std::min(c[kBottomLeft].y - c[kTopLeft].y, c[kBottomRight].y - c[kTopRight].y));
+    if (shortest < mmToPoints(kShortestMarkSideMm)) {
+        MarkFault fault{MarkFault::Kind::TooClose};
+        fault.millimetres = pointsToMm(shortest);
+        return fault;
+    }
+    return std::nullopt;
+}
+
 point_list sortMarkPoints(const point_list& marks) {
+    if (!markRectangleFault(marks)) {
+        point corners[4];
+        sortIntoCorners(marks, corners);
+        return {corners[kTopLeft], corners[kTopRight], corners[kBottomLeft], corners[kBottomRight]};
+    }
+    // Not a job's marks: a stable order all the same, by rows.
     point_list sorted = marks;
     std::stable_sort(sorted.begin(), sorted.end(), markBefore);
     // Marks read back from their bounds carry rounding: two marks of one row may differ in y by a
-    // few units in the last place, and ordering them by that y would put the bottom-left mark last
-    // and give the plotter a width of 0 between its marks. Marks whose y lies within one plotter
-    // unit of the row's first mark, a difference the job file cannot express, form one row, ordered
-    // by x.
+    // few units in the last place. Marks whose y lies within one plotter unit of the row's first
+    // mark, a difference the job file cannot express, form one row, ordered by x.
     const double rowTolerance = mmToPoints(0.025);
     auto rowStart = sorted.begin();
     while (rowStart != sorted.end()) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace tarnis {
@@ -97,11 +98,41 @@ private:
 // lists give empty polylines, which are kept so that the result lines up with the input.
 line_list_list flattenBezierLists(const bezier_list_list& curves, double step, double tolerance);
 
-// Stable sort of the registration mark centres (y already mirrored, growing down the page) into
-// rows, top row first, each row by x. A row is the marks whose y lies within one plotter unit
-// (0.025 mm) of its first mark's, so rounding in centres read back from bounds never reorders a
-// row. The first point is the top-left mark, the last the bottom-right. A NaN coordinate sorts
-// after every number, so a corrupt centre can never break the ordering.
+// How far a registration mark may stand from the corner of the rectangle that the marks make, in
+// either direction: a mark moved by hand, or a template drawn elsewhere.
+inline constexpr double kMarkSlackMm = 2;
+// The shortest side of that rectangle: below it the corners cannot be told apart.
+inline constexpr double kShortestMarkSideMm = 10;
+
+// Why the mark centres are not the four corners of a rectangle, as the plotter needs them.
+struct MarkFault {
+    enum class Kind {
+        Count,          // not four marks; `count` says how many
+        NotANumber,     // a centre with a coordinate that is not a finite number
+        CornerMissing,  // no mark near one corner (`corner`: 0 top-left, 1 top-right, 2
+                        // bottom-left, 3 bottom-right); another corner has two
+        OffCorner,      // a mark `millimetres` from the corner the other marks put it at
+        TooClose,       // a side of only `millimetres`
+    };
+    Kind kind = Kind::Count;
+    std::size_t count = 0;
+    int corner = 0;
+    double millimetres = 0;
+};
+
+// Whether the mark centres (y mirrored, growing down the page) are four marks near the corners of
+// an upright rectangle: each quarter around the middle of their extent holds one mark; each mark
+// lies within 2 * kMarkSlackMm, in x of the mark above or below it and in y of the mark beside it
+// (so every mark may be kMarkSlackMm off a true rectangle in either direction); every side is at
+// least kShortestMarkSideMm long. Nothing when they are; the first fault found otherwise.
+std::optional<MarkFault> markRectangleFault(const point_list& marks);
+
+// The registration mark centres in the order the job needs them (y mirrored, growing down the
+// page). Four marks near the corners of a rectangle (markRectangleFault) come out top-left,
+// top-right, bottom-left, bottom-right, whatever their order and however far each is off the
+// rectangle. Any other set, which no job is written for, is sorted stably into rows, top row
+// first, each row by x: a row is the marks whose y lies within one plotter unit (0.025 mm) of its
+// first mark's; a NaN coordinate sorts after every number.
 point_list sortMarkPoints(const point_list& marks);
 
 // Mirrors y: (sx, sy, ex, ey) -> (sx, -sy, ex, -ey).

@@ -192,6 +192,18 @@ void checkListsFlattening(const bezier_list_list& paths, const line_list_list& l
 // of two neighbours, the second is lower, or it lies right of the first in the same row.
 void checkMarkOrder(const point_list& marks, const point_list& sorted) {
     FUZZ_CHECK(sorted.size() == marks.size());
+    if (!markRectangleFault(marks)) {
+        // A job's marks: top-left, top-right, bottom-left, bottom-right, each mark left of the one
+        // beside it and above the one below it, as read in any order.
+        FUZZ_CHECK(sorted[0].x < sorted[1].x && sorted[2].x < sorted[3].x);
+        FUZZ_CHECK(sorted[0].y < sorted[2].y && sorted[1].y < sorted[3].y);
+        FUZZ_CHECK(!markRectangleFault(sorted));
+        point_list reversed(marks.rbegin(), marks.rend());
+        const point_list again = sortMarkPoints(reversed);
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            FUZZ_CHECK(again[i].x == sorted[i].x && again[i].y == sorted[i].y);
+        return;
+    }
     const double rowTolerance = mmToPoints(0.025);
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         const point& a = sorted[i - 1];

@@ -19,7 +19,7 @@ namespace {
 
 // The schema this program makes and works with. A newer one in the database belongs to a newer
 // program, whose changes this one cannot know.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // Any fixed key shared by every `init`: they run one at a time.
 constexpr const char* kInitLockKey = "7307115226";
@@ -43,7 +43,58 @@ const char* const kSchemaSteps[kSchemaVersion] = {
     "     AND (job_size IS NULL) = (job_sha256 IS NULL)"
     "     AND (job_sha256 IS NULL) = (job_recorded_at IS NULL)));"
     "ALTER SEQUENCE tarnis_job_number OWNED BY tarnis_jobs.number;",
+    // 2: numbers are issued only through this function, which draws the next one from the
+    // sequence and stamps the row with the server's time; the stations may run it and nothing
+    // else that makes a row. It runs with its owner's rights, on the schema path it was made on
+    // (with pg_temp last, so that no temporary table can stand in for the ledger's).
+    "CREATE FUNCTION tarnis_issue_job(station_name text, user_name text, sheet_name text)"
+    "  RETURNS integer LANGUAGE sql SECURITY DEFINER SET search_path FROM CURRENT AS"
+    "  'INSERT INTO tarnis_jobs (number, station, issued_by, sheet)"
+    "   VALUES (nextval(''tarnis_job_number''), $1, $2, $3) RETURNING number';"
+    "REVOKE ALL ON FUNCTION tarnis_issue_job(text, text, text) FROM PUBLIC;",
 };
+
+// Every role but the owner loses what would let it make a row or change a number, its issue time,
+// station, user or sheet: INSERT and UPDATE on the job table, anything on the sequence. A role
+// that could make rows issues through the function instead; one that could record job files
+// keeps exactly that. Run by every `init`, so that a ledger made by an older program, with its
+// wider grants, is brought down to these.
+constexpr const char* kNarrowGrants = R"sql(
+DO $narrow$
+DECLARE
+  holder record;
+  grantee_name text;
+BEGIN
+  FOR holder IN
+    SELECT grantee,
+           bool_or(privilege_type = 'INSERT') AS inserted,
+           bool_or(privilege_type = 'UPDATE') AS updated
+    FROM (
+      SELECT a.grantee, a.privilege_type FROM pg_class c, aclexplode(c.relacl) a
+        WHERE c.oid = 'tarnis_jobs'::regclass AND a.grantee <> c.relowner
+      UNION ALL
+      SELECT a.grantee, a.privilege_type FROM pg_attribute t, aclexplode(t.attacl) a
+        WHERE t.attrelid = 'tarnis_jobs'::regclass
+      UNION ALL
+      SELECT a.grantee, 'SEQUENCE' FROM pg_class c, aclexplode(c.relacl) a
+        WHERE c.oid = 'tarnis_job_number'::regclass AND a.grantee <> c.relowner
+    ) AS held
+    GROUP BY grantee
+  LOOP
+    grantee_name := CASE WHEN holder.grantee = 0 THEN 'PUBLIC'
+                 ELSE quote_ident(pg_get_userbyid(holder.grantee)) END;
+    EXECUTE 'REVOKE INSERT, UPDATE ON tarnis_jobs FROM ' || grantee_name;
+    EXECUTE 'REVOKE ALL ON SEQUENCE tarnis_job_number FROM ' || grantee_name;
+    IF holder.inserted AND holder.grantee <> 0 THEN
+      EXECUTE 'GRANT EXECUTE ON FUNCTION tarnis_issue_job(text, text, text) TO ' || grantee_name;
+    END IF;
+    IF holder.updated THEN
+      EXECUTE 'GRANT UPDATE (job_file, job_size, job_sha256, job_recorded_at) ON tarnis_jobs TO '
+              || grantee_name;
+    END IF;
+  END LOOP;
+END
+$narrow$)sql";
 
 constexpr const char* kRowColumns =
     "number, to_char(issued_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), station, "
@@ -117,6 +168,9 @@ LedgerError statementError(const PGresult* result, PGconn* connection, const std
     if (code == "42P01")
         return LedgerError("the job ledger (" + where +
                            ") has no job table: run `tarnis ledger init`");
+    if (code == "42883")
+        return LedgerError("the job ledger (" + where +
+                           ") has no issuing function: run `tarnis ledger init`");
     if (code == "42501")
         return LedgerError("the job ledger (" + where + ") does not let this user " + doing + ": " +
                            why);
@@ -368,8 +422,14 @@ InitResult Ledger::init(const InitOptions& options) {
                           std::to_string(result.previousSchemaVersion) +
                           ", newer than this program's (" + std::to_string(kSchemaVersion) +
                           "): use a newer tarnis");
+    // The issuing function keeps the schema path of this session, with pg_temp put last.
+    runScript(connection,
+              "SELECT set_config('search_path', concat_ws(', ',"
+              " nullif(current_setting('search_path'), ''), 'pg_temp'), true)",
+              doing);
     for (int step = result.previousSchemaVersion; step < kSchemaVersion; ++step)
         runScript(connection, kSchemaSteps[step], doing);
+    runScript(connection, kNarrowGrants, doing);
     runScript(connection, "DELETE FROM tarnis_ledger_version", doing);
     run(connection, "INSERT INTO tarnis_ledger_version (version) VALUES ($1)",
         {std::to_string(kSchemaVersion)}, doing);
@@ -401,9 +461,8 @@ InitResult Ledger::init(const InitOptions& options) {
         const std::string to = std::string(" TO ") + role.get() + ";";
         const std::string grants =
             "GRANT SELECT ON tarnis_jobs, tarnis_ledger_version" + to +
-            "GRANT INSERT (number, station, issued_by, sheet) ON tarnis_jobs" + to +
-            "GRANT UPDATE (job_file, job_size, job_sha256, job_recorded_at) ON tarnis_jobs" + to +
-            "GRANT USAGE ON SEQUENCE tarnis_job_number" + to;
+            "GRANT EXECUTE ON FUNCTION tarnis_issue_job(text, text, text)" + to +
+            "GRANT UPDATE (job_file, job_size, job_sha256, job_recorded_at) ON tarnis_jobs" + to;
         runScript(connection, grants.c_str(), "grant the station role its rights");
     }
     transaction.commit();
@@ -413,9 +472,7 @@ InitResult Ledger::init(const InitOptions& options) {
 long long Ledger::issue(const std::string& station, const std::string& user,
                         const std::string& sheet) {
     ensureConnected();
-    const Result result = run(connection_.get(),
-                              "INSERT INTO tarnis_jobs (number, station, issued_by, sheet)"
-                              " VALUES (nextval('tarnis_job_number'), $1, $2, $3) RETURNING number",
+    const Result result = run(connection_.get(), "SELECT tarnis_issue_job($1, $2, $3)",
                               {station, user, sheet}, "issue a job number");
     return std::stoll(valueAt(result.get(), 0, 0));
 }

@@ -7,9 +7,11 @@
 --   tarnis_ledger    the database, owned by tarnis_owner, closed to everyone else;
 --   tarnis_owner     a login role that owns the schema: it runs `tarnis ledger init`, nothing else;
 --   tarnis_stations  a group without login, given by `tarnis ledger init --grant tarnis_stations`
---                    exactly what issuing and recording need: read the jobs, insert a number with its
---                    station, user and sheet, set a job file's name, size and checksum, draw from the
---                    number sequence; no delete, no other update, no setval, no DDL;
+--                    exactly what issuing and recording need: read the jobs, run tarnis_issue_job
+--                    (the only way to a new row: the next number of the sequence, with the server's
+--                    time and the given station, user and sheet), set a job file's name, size and
+--                    checksum on a row that exists; no insert, no delete, no other update, nothing
+--                    on the sequence, no DDL;
 --   tarnis_station   a login role in that group, shared by the stations (or make one per station:
 --                    CREATE ROLE station_7 LOGIN IN ROLE tarnis_stations;).
 --

@@ -210,13 +210,30 @@ bool isButtonClick(UINT message, WPARAM wParam) {
     return message == WM_COMMAND && wParam >= 4 && wParam <= 7;
 }
 
-// Tells the operator why a command stopped: a warning box owned by the panel's window. Nothing is
-// left to do when the box itself cannot be shown.
-void tell(HWND panel, const std::string& why) {
-    MessageBoxA(panel, why.c_str(), "Tarnis", MB_OK | MB_ICONWARNING);
+std::wstring wideFromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                            length);
+    return wide;
 }
 
 }  // namespace
+
+// The user's interface language decides, not the ANSI code page or the regional formats: an
+// operator may read Chinese on a machine whose formats are set elsewhere, and the other way round.
+Language operatorLanguage() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE ? Language::Chinese
+                                                                     : Language::English;
+}
+
+void tellOperator(HWND owner, const Said& why) {
+    MessageBoxW(owner, wideFromUtf8(why.in(operatorLanguage())).c_str(), L"Tarnis",
+                MB_OK | MB_ICONWARNING);
+}
 
 bool MyPluginPlugin::handlePanelCommand(LRESULT*, HWND window, UINT message, WPARAM wParam,
                                         LPARAM) {
@@ -229,10 +246,10 @@ bool MyPluginPlugin::handlePanelCommand(LRESULT*, HWND window, UINT message, WPA
         if (!isButtonClick(message, wParam)) return false;
         // The print step must never take another document's copy for this one's.
         if (wParam == kCopyButton) discardDocumentCopies();
-        notice = "The command did not run: the host application did not let it start.";
+        notice = Said(say::kDidNotStart);
     }
     // Told once the command's app context is closed: the box has a message loop of its own.
-    if (notice) tell(window, *notice);
+    if (notice) tellOperator(window, *notice);
     return false;
 }
 

@@ -34,4 +34,9 @@ void discardDocumentCopies();
 // cannot be recorded; the notice says so.
 Notice saveJobFileDialog(HWND owner, const JobSettings& settings);
 
+// Tells the operator why a command stopped, in the operator's language (operatorLanguage): a
+// warning box owned by `owner`, its text in UTF-16, so that Chinese shows whatever the ANSI code
+// page. Nothing is left to do when the box itself cannot be shown.
+void tellOperator(HWND owner, const Said& why);
+
 }  // namespace tarnis

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/job_text.h"
 #include "kernel_handle.h"
@@ -87,35 +88,61 @@ private:
 
 namespace {
 
-constexpr const char* kNotWritten = "The cutting job was not written: ";
+Said notWritten(const Wording& why, std::vector<Said> parts = {}) {
+    return Said(say::kJobNotWritten, {Said(why, std::move(parts))});
+}
 
-std::string notWritten(const char* why) {
-    return std::string(kNotWritten) + why;
+std::string oneDecimal(double millimetres) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", millimetres);
+    return text;
+}
+
+// Marks that are no rectangle would have the plotter align to the wrong mark: the whole sheet
+// would be cut wrong.
+Said marksNoRectangle(const MarkFault& fault) {
+    static const Wording* const kCorners[] = {&say::kTopLeft, &say::kTopRight, &say::kBottomLeft,
+                                              &say::kBottomRight};
+    const auto detail = [&]() -> Said {
+        switch (fault.kind) {
+            case MarkFault::Kind::Count:
+                if (fault.count == 1) return say::kOnlyOneMark;
+                return Said(say::kMarkCount, {Said::verbatim(std::to_string(fault.count))});
+            case MarkFault::Kind::NotANumber:
+                return say::kMarkNotANumber;
+            case MarkFault::Kind::CornerMissing:
+                return Said(say::kCornerWithoutMark, {*kCorners[fault.corner]});
+            case MarkFault::Kind::OffCorner:
+                return Said(say::kMarkOffCorner, {Said::verbatim(oneDecimal(fault.millimetres))});
+            case MarkFault::Kind::TooClose:
+                break;
+        }
+        return Said(say::kMarksTooClose, {Said::verbatim(oneDecimal(fault.millimetres))});
+    };
+    return notWritten(say::kMarksNoRectangle, {detail()});
 }
 
 }  // namespace
 
 JobText buildJobText(const JobSettings& settings) {
-    const std::string jobName =
-        step(notWritten("the job number could not be read from the QR layer."), findJobName);
-    const point_list marks =
-        step(notWritten("the registration marks could not be read."), collectMarkPoints);
-    if (marks.empty())
-        throw CommandStopped(notWritten("the sheet has no registration marks. Press M first."));
+    const std::string jobName = step(notWritten(say::kJobNameUnreadable), findJobName);
+    const point_list marks = step(notWritten(say::kMarksUnreadable), collectMarkPoints);
+    if (marks.empty()) throw CommandStopped(notWritten(say::kNoMarks));
+    if (const std::optional<MarkFault> fault = markRectangleFault(marks))
+        throw CommandStopped(marksNoRectangle(*fault));
 
     JobTextWriter writer(jobName, marks, settings.sheet.curveStep, settings.sheet.curveTolerance);
     NewLayers made;
-    step(notWritten("the crease layer could not be read."), [&] {
+    step(notWritten(say::kCreaseUnreadable), [&] {
         forEachLayerPath(
             kCreaseLayerTitle, [&](const bezier_list& path) { writer.addCreasePath(path); }, made);
     });
-    step(notWritten("the cut layer could not be read."), [&] {
+    step(notWritten(say::kCutUnreadable), [&] {
         forEachLayerPath(
             kCutLayerTitle, [&](const bezier_list& path) { writer.addCutPath(path); }, made);
     });
     std::optional<JobText> text = writer.finish();
-    if (!text)
-        throw CommandStopped(notWritten("a path lies outside the area the plotter can reach."));
+    if (!text) throw CommandStopped(notWritten(say::kOutOfReach));
     made.keepAll();
     return std::move(*text);
 }

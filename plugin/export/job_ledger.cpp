@@ -57,7 +57,8 @@ private:
     SQLHANDLE handle_ = SQL_NULL_HANDLE;
 };
 
-// The driver's first diagnostic on `handle` as "[SQLSTATE] message", on one line.
+// The driver's first diagnostic on `handle` as "[SQLSTATE] message", on one line; empty when it
+// gives none.
 std::string diagnosticOf(const OdbcHandle& handle) {
     SQLCHAR state[6] = {};
     SQLCHAR message[1024] = {};
@@ -65,7 +66,7 @@ std::string diagnosticOf(const OdbcHandle& handle) {
     SQLSMALLINT length = 0;
     if (!handle || !SQL_SUCCEEDED(SQLGetDiagRec(handle.type(), handle.get(), 1, state, &native,
                                                 message, sizeof message, &length)))
-        return "the ODBC driver gave no reason";
+        return {};
     std::string text = "[" + std::string(reinterpret_cast<const char*>(state)) + "] ";
     bool blank = false;
     for (const unsigned char c : std::string(reinterpret_cast<const char*>(message))) {
@@ -81,12 +82,18 @@ std::string diagnosticOf(const OdbcHandle& handle) {
     return text;
 }
 
+// A diagnostic as a reason for the operator, without the passwords of `connection`.
+Said reasonFrom(const std::string& diagnostic, const std::string& connection) {
+    if (diagnostic.empty()) return say::kNoOdbcReason;
+    return Said::verbatim(withoutPasswords(diagnostic, connection));
+}
+
 // One session with the ledger: environment, connection and its login, each given back in turn.
 class LedgerSession {
 public:
     explicit LedgerSession(const std::string& connection) : connectionString_(connection) {
         if (!environment_) {
-            why_ = "the ODBC environment could not be made";
+            noEnvironment_ = true;
             return;
         }
         SQLSetEnvAttr(environment_.get(), SQL_ATTR_ODBC_VERSION,
@@ -116,7 +123,10 @@ public:
 
     bool connected() const { return connected_; }
     // Why the session could not be opened; passwords never shown.
-    std::string why() const { return withoutPasswords(why_, connectionString_); }
+    Said why() const {
+        if (noEnvironment_) return say::kNoOdbcEnvironment;
+        return reasonFrom(why_, connectionString_);
+    }
     const OdbcHandle& connection() const { return *connection_; }
     const std::string& connectionString() const { return connectionString_; }
 
@@ -126,6 +136,7 @@ private:
     OdbcHandle environment_{SQL_HANDLE_ENV, SQL_NULL_HANDLE};
     std::unique_ptr<OdbcHandle> connection_;
     bool connected_ = false;
+    bool noEnvironment_ = false;
     std::string why_;
 };
 
@@ -175,9 +186,9 @@ public:
         SQLLEN rows = 0;
         return SQL_SUCCEEDED(SQLRowCount(statement_.get(), &rows)) ? rows : -1;
     }
-    std::string why() const {
-        return withoutPasswords(diagnosticOf(statement_ ? statement_ : session_.connection()),
-                                session_.connectionString());
+    Said why() const {
+        return reasonFrom(diagnosticOf(statement_ ? statement_ : session_.connection()),
+                          session_.connectionString());
     }
 
 private:
@@ -307,22 +318,18 @@ LedgerSetting readLedgerSetting(const char* settingsFile) {
 
 LedgerNumber issueLedgerNumber(const std::string& connection, const LedgerIssuer& issuer) {
     const LedgerSession session(connection);
-    if (!session.connected())
-        return {std::nullopt, "the job ledger could not be reached (" + session.why() + ")"};
-    LedgerStatement statement(session,
-                              "INSERT INTO tarnis_jobs (number, station, issued_by, sheet)"
-                              " VALUES (nextval('tarnis_job_number'), ?, ?, ?) RETURNING number");
+    if (!session.connected()) return {std::nullopt, Said(say::kLedgerUnreachable, {session.why()})};
+    LedgerStatement statement(session, "SELECT tarnis_issue_job(?, ?, ?)");
     statement.bindText(issuer.station);
     statement.bindText(issuer.user);
     statement.bindText(issuer.sheet);
     if (!SQL_SUCCEEDED(statement.execute()))
-        return {std::nullopt, "the job ledger refused a new number (" + statement.why() + ")"};
+        return {std::nullopt, Said(say::kLedgerRefusedNumber, {statement.why()})};
     const std::optional<long long> number = statement.fetchNumber();
-    if (!number)
-        return {std::nullopt, "the job ledger's answer held no number (" + statement.why() + ")"};
+    if (!number) return {std::nullopt, Said(say::kLedgerNoNumber, {statement.why()})};
     if (*number < 1 || *number > kLargestJobNumber)
-        return {std::nullopt, "the job ledger answered " + std::to_string(*number) +
-                                  ", which is not a job number of 1 to 9 digits"};
+        return {std::nullopt,
+                Said(say::kLedgerOddNumber, {Said::verbatim(std::to_string(*number))})};
     return {std::to_string(*number), {}};
 }
 
@@ -330,8 +337,7 @@ LedgerRecord recordLedgerJob(const std::string& connection, long long number,
                              const LedgerJobFile& file) {
     const LedgerSession session(connection);
     if (!session.connected())
-        return {LedgerRecord::Outcome::Failed,
-                "the job ledger could not be reached (" + session.why() + ")"};
+        return {LedgerRecord::Outcome::Failed, Said(say::kLedgerUnreachable, {session.why()})};
     LedgerStatement statement(session,
                               "UPDATE tarnis_jobs SET job_file = ?, job_size = ?, job_sha256 = ?,"
                               " job_recorded_at = now() WHERE number = ?");
@@ -343,8 +349,7 @@ LedgerRecord recordLedgerJob(const std::string& connection, long long number,
     const SQLRETURN executed = statement.execute();
     if (executed == SQL_NO_DATA) return {LedgerRecord::Outcome::NeverIssued, {}};
     if (!SQL_SUCCEEDED(executed))
-        return {LedgerRecord::Outcome::Failed,
-                "the job ledger refused the record (" + statement.why() + ")"};
+        return {LedgerRecord::Outcome::Failed, Said(say::kLedgerRefusedRecord, {statement.why()})};
     if (statement.rowCount() == 0) return {LedgerRecord::Outcome::NeverIssued, {}};
     return {LedgerRecord::Outcome::Recorded, {}};
 }

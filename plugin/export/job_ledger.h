@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "sentences.h"
+
 namespace tarnis {
 
 // The settings file's key, beside the counter's, that names the job ledger: an ODBC connection
@@ -32,7 +34,7 @@ LedgerSetting readLedgerSetting(const char* settingsFile);
 // A number the ledger issued, or why it issued none.
 struct LedgerNumber {
     std::optional<std::string> number;  // plain decimal, 1 to 999999999, as the counter writes it
-    std::string why;                    // when there is no number: the reason, for a sentence
+    Said why;                           // when there is no number: the reason, for a sentence
 };
 
 // Who asks for a number: the workstation, its user and the sheet (empty when not known). Stored
@@ -58,7 +60,7 @@ struct LedgerJobFile {
 struct LedgerRecord {
     enum class Outcome { Recorded, NeverIssued, Failed };
     Outcome outcome = Outcome::Failed;
-    std::string why;  // for Failed: the reason, for a sentence
+    Said why;  // for Failed: the reason, for a sentence
 };
 
 // Sets the job file's name, size and checksum on the row of `number`. NeverIssued when the ledger

@@ -209,13 +209,10 @@ bool showSaveDialog(OPENFILENAMEA& dialog) {
 
 namespace {
 
-constexpr const char* kJobNotWritten = "The cutting job was not written: ";
-
 void showDialogAndWriteJob(HWND owner, const JobSettings& settings) {
     char fileName[kPathBuffer] = {};
     const std::string jobName =
-        step(std::string(kJobNotWritten) + "the job number could not be read from the QR layer.",
-             findJobName);
+        step(Said(say::kJobNotWritten, {say::kJobNameUnreadable}), findJobName);
     const std::string proposed = kJobFolder + jobName;
     if (isPlainFileName(jobName) && proposed.size() < kPathBuffer)
         std::memcpy(fileName, proposed.c_str(), proposed.size() + 1);
@@ -234,10 +231,9 @@ void showDialogAndWriteJob(HWND owner, const JobSettings& settings) {
     // ".plt" is appended whatever the name ends in; a name that would not fit is not written.
     const std::string path = std::string(fileName) + ".plt";
     if (path.size() >= kPathBuffer)
-        throw CommandStopped(std::string(kJobNotWritten) + "the file name is too long.");
+        throw CommandStopped(Said(say::kJobNotWritten, {say::kFileNameTooLong}));
     if (!writeJobFile(path, settings))
-        throw CommandStopped(std::string(kJobNotWritten) +
-                             "the file could not be saved in the chosen folder.");
+        throw CommandStopped(Said(say::kJobNotWritten, {say::kFolderNotWritable}));
     // The shop's job ledger, when there is one, records the file it now holds.
     if (const Notice notRecorded = recordJobFile(path, jobName)) throw CommandStopped(*notRecorded);
 }
@@ -245,7 +241,7 @@ void showDialogAndWriteJob(HWND owner, const JobSettings& settings) {
 }  // namespace
 
 Notice saveJobFileDialog(HWND owner, const JobSettings& settings) {
-    return runCommand("The cutting job was not written: something unexpected stopped it.",
+    return runCommand(Said(say::kJobNotWritten, {say::kUnexpectedIt}),
                       [&] { showDialogAndWriteJob(owner, settings); });
 }
 
@@ -273,14 +269,13 @@ void saveCopy() {
         MoveFileExA(kCopyAsSaved, kCopyFinal, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return;
     DeleteFileA(kCopyAsSaved);
-    throw CommandStopped(std::string("The PDF copy was not saved: ") + kCopyFinal +
-                         " could not be written.");
+    throw CommandStopped(Said(say::kCopyNotWritten, {Said::verbatim(kCopyFinal)}));
 }
 
 }  // namespace
 
 Notice saveDocumentCopy() {
-    return runCommand("The PDF copy was not saved: something unexpected stopped it.", saveCopy);
+    return runCommand(say::kCopyStopped, saveCopy);
 }
 
 }  // namespace tarnis

@@ -13,13 +13,10 @@ namespace tarnis {
 
 namespace {
 
-constexpr const char* kNoNumberIssued = "No job number was issued: ";
-constexpr const char* kNotRecorded =
-    "The cutting job was written, but the job ledger did not record it: ";
 constexpr long long kLargestJobNumber = 999999999;
 
-std::string settingTooLong() {
-    return std::string("the LEDGER setting in ") + kCounterFile + " is too long to be read whole.";
+Said settingTooLong() {
+    return Said(say::kLedgerSettingTooLong, {Said::verbatim(kCounterFile)});
 }
 
 // The job file's name as Windows holds it: the save dialog answers in the code page.
@@ -54,43 +51,41 @@ std::string issueJobNumber() {
         case LedgerSetting::Kind::None: {
             const std::optional<std::string> number = nextJobNumber();
             if (!number)
-                throw CommandStopped(std::string(kNoNumberIssued) + "the job counter in " +
-                                     kCounterFile + " could not be read or advanced.");
+                throw CommandStopped(Said(say::kNoNumber, {Said(say::kCounterNotAdvanced,
+                                                                {Said::verbatim(kCounterFile)})}));
             return *number;
         }
         case LedgerSetting::Kind::Unreadable:
-            throw CommandStopped(kNoNumberIssued + settingTooLong());
+            throw CommandStopped(Said(say::kNoNumber, {settingTooLong()}));
         case LedgerSetting::Kind::Connection:
             break;
     }
     const LedgerNumber issued = issueLedgerNumber(
         setting.connection, {workstationName(), workstationUser(), std::wstring()});
-    if (!issued.number) throw CommandStopped(kNoNumberIssued + issued.why + ".");
+    if (!issued.number) throw CommandStopped(Said(say::kNoNumberBecause, {issued.why}));
     return *issued.number;
 }
 
 Notice recordJobFile(const std::string& path, const std::string& jobName) {
     const LedgerSetting setting = readLedgerSetting(kCounterFile);
     if (setting.kind == LedgerSetting::Kind::None) return std::nullopt;
-    if (setting.kind == LedgerSetting::Kind::Unreadable) return kNotRecorded + settingTooLong();
+    if (setting.kind == LedgerSetting::Kind::Unreadable)
+        return Said(say::kNotRecorded, {settingTooLong()});
 
     const std::optional<long long> number = jobNumberOf(jobName);
-    if (!number)
-        return "The cutting job was written, but the job ledger cannot record it: \"" + jobName +
-               "\" on the QR layer is not a job number.";
+    if (!number) return Said(say::kNotAJobNumber, {Said::verbatim(jobName)});
     const std::optional<LedgerJobFile> file = describeJobFile(wideFromCodePage(path));
-    if (!file) return kNotRecorded + std::string("the written file could not be read back.");
+    if (!file) return Said(say::kNotRecorded, {say::kFileNotReadBack});
     const LedgerRecord recorded = recordLedgerJob(setting.connection, *number, *file);
     switch (recorded.outcome) {
         case LedgerRecord::Outcome::Recorded:
             return std::nullopt;
         case LedgerRecord::Outcome::NeverIssued:
-            return "The cutting job was written, but job number " + jobName +
-                   " was not issued by the job ledger, which has no row to record it on.";
+            return Said(say::kNeverIssued, {Said::verbatim(jobName)});
         case LedgerRecord::Outcome::Failed:
             break;
     }
-    return kNotRecorded + recorded.why + ".";
+    return Said(say::kNotRecordedBecause, {recorded.why});
 }
 
 }  // namespace tarnis

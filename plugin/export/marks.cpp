@@ -9,8 +9,8 @@ namespace tarnis {
 
 namespace {
 
-std::string stopped(const char* why) {
-    return std::string("The marks were not finished: ") + why + " Press M again.";
+Said stopped(const Wording& why) {
+    return Said(say::kMarksNotFinished, {why});
 }
 
 // A drawing layer emptied and made current.
@@ -37,7 +37,7 @@ DrawingLayer prepareDrawingLayer(const std::u16string& title, AILayerHandle prev
                                  NewLayers& made) {
     DrawingLayer drawing;
     // Marks placed from a page size that could not be read would be cut from the wrong places.
-    drawing.page = step(stopped("the page size could not be read."), pageSize);
+    drawing.page = step(stopped(say::kPageSizeUnreadable), pageSize);
     host::selection.clear();
     drawing.layer = host::layers.byTitle(title);
     if (drawing.layer == nullptr) {
@@ -114,18 +114,14 @@ void prepareToolLayer(const std::u16string& title, NewLayers& made) {
 }  // namespace
 
 Notice drawMarksAndGuides(const JobSettings& settings) {
-    return runCommand("The marks were not finished: something unexpected stopped them.", [&] {
+    return runCommand(say::kMarksStopped, [&] {
         // Every layer this press makes goes again if a later step stops.
         NewLayers made;
-        step(stopped("the orientation ticks could not be drawn."),
-             [&] { drawOrientationTicks(settings, made); });
-        step(stopped("the guide frame could not be drawn."),
-             [&] { drawGuideFrame(settings, made); });
-        step(stopped("the registration marks could not be drawn."),
-             [&] { drawMarks(settings, made); });
-        step(stopped("the cut layer could not be made ready."),
-             [&] { prepareToolLayer(kCutLayerTitle, made); });
-        step(stopped("the crease layer could not be made ready."),
+        step(stopped(say::kTicksNotDrawn), [&] { drawOrientationTicks(settings, made); });
+        step(stopped(say::kGuideNotDrawn), [&] { drawGuideFrame(settings, made); });
+        step(stopped(say::kMarksNotDrawn), [&] { drawMarks(settings, made); });
+        step(stopped(say::kCutLayerNotReady), [&] { prepareToolLayer(kCutLayerTitle, made); });
+        step(stopped(say::kCreaseLayerNotReady),
              [&] { prepareToolLayer(kCreaseLayerTitle, made); });
         made.keepAll();
     });

@@ -20,9 +20,8 @@ struct QrCodeFree {
 using QrSymbol = std::unique_ptr<QRcode, QrCodeFree>;
 
 // The number is spent once issued: the operator is told so, and that the next press draws anew.
-std::string notDrawn(const std::string& number, const char* why) {
-    return "No QR code was drawn: " + std::string(why) + " Job number " + number +
-           " is used up; press Q again for a new one.";
+Said notDrawn(const std::string& number, const Wording& why) {
+    return Said(say::kQrNotDrawn, {why, Said::verbatim(number)});
 }
 
 // Every layer whose title starts with the QR prefix goes, with its art: a sheet that printed an
@@ -62,9 +61,9 @@ void drawNumberText(const std::string& number, AIRealPoint anchor) {
 
 void drawLabel(const JobSettings& s, const std::string& number, const QRcode& symbol) {
     const qr_placement placement = qrPlacement(s.sheet, symbol.width);
-    step(notDrawn(number, "the older QR code could not be removed."), removeOldQrLayers);
+    step(notDrawn(number, say::kOlderQrStays), removeOldQrLayers);
 
-    step(notDrawn(number, "the QR layer could not be drawn."), [&] {
+    step(notDrawn(number, say::kQrLayerNotDrawn), [&] {
         // The QR layer stays current after the command; a press that stops makes the layer that
         // was current before it current again.
         CurrentLayerKept kept;
@@ -81,12 +80,11 @@ void drawLabel(const JobSettings& s, const std::string& number, const QRcode& sy
 }  // namespace
 
 Notice drawQrLabel(const JobSettings& s) {
-    return runCommand("No QR code was drawn: something unexpected stopped it.", [&] {
+    return runCommand(say::kQrStopped, [&] {
         // From the shop's job ledger when the settings name one, else from the counter file.
         const std::string number = issueJobNumber();
         const QrSymbol symbol(QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
-        if (!symbol)
-            throw CommandStopped(notDrawn(number, "the number could not be made into a QR code."));
+        if (!symbol) throw CommandStopped(notDrawn(number, say::kNoQrSymbol));
         drawLabel(s, number, *symbol);
     });
 }

@@ -373,7 +373,8 @@ TEST(CounterSharing, KilledAtAnyMomentTheCounterNeitherBreaksNorGoesBack) {
     const std::string counter = folder / "c.ini", sheet = folder / "s.svg";
     const std::string issuedLog = folder / "issued";
     std::mt19937 random(20261216);
-    std::uniform_int_distribution<int> delay(1, 40);
+    // Up to well past one qr's time on a loaded machine, so that some runs finish between kills.
+    std::uniform_int_distribution<int> delay(1, 120);
     long long last = 50000000;
     for (int round = 0; round < 25; ++round) {
         const pid_t child = ::fork();

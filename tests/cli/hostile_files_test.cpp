@@ -21,7 +21,8 @@ using test::TemporaryFolder;
 using test::writeAll;
 
 const std::string kMarks = layer(
-    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+    R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
 const std::string kCut = layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg");
 
 std::string sheetNumbered(const std::string& number, const std::string& more = "") {

@@ -47,7 +47,8 @@ bool exists(const std::string& path) {
 }
 
 const std::string kMarked = layer(
-    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+                        R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
 
 // Broken input: a message that names the problem, a non-zero exit, nothing written and the sheet
 // as it was.
@@ -87,6 +88,22 @@ TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
          "has no registration marks (no shapes on a layer titled "
          "\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1\x82"
          "): run `tarnis marks` first"},
+        {"marks that form no rectangle",
+         svgDocument(
+             layer(layer_title::marks,
+                   R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+                   R"svg(<circle cx="10" cy="90" r="2"/><circle cx="118.35" cy="90" r="2"/>)svg") +
+             layer(layer_title::cut, R"svg(<path d="M 20 20 L 30 30"/>)svg")),
+         "cut",
+         "test-sheet.svg: the registration marks on layer "
+         "\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1\x82"
+         " do not form a rectangle (one lies 10 mm from where the others put it)"},
+        {"three marks",
+         svgDocument(layer(layer_title::marks,
+                           R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+                           R"svg(<circle cx="10" cy="90" r="2"/>)svg") +
+                     layer(layer_title::cut, R"svg(<path d="M 20 20 L 30 30"/>)svg")),
+         "cut", "do not form a rectangle (there are 3, not four)"},
         {"not a transform",
          svgDocument(kMarked + layer(layer_title::cut,
                                      R"svg(<path transform="spin(3)" d="M 0 0 L 1 1"/>)svg")),
@@ -241,6 +258,22 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
     }
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
     EXPECT_EQ(counterValueIn(read(counter)), std::to_string(50000000 + kProcesses * kEach));
+}
+
+// A mark nudged by hand, here the bottom-right one 0.5 mm higher than the bottom-left one: the
+// plotter is still told the distance from the top-left mark to the bottom-right one.
+TEST(Program, CutMeasuresFromTheActualCornerMarks) {
+    TemporaryFolder folder;
+    const std::string sheet = folder / "s.svg";
+    write(sheet,
+          svgDocument(
+              layer(layer_title::marks,
+                    R"svg(<circle cx="90" cy="88.5827" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+                    R"svg(<circle cx="10" cy="90" r="2"/><circle cx="10" cy="10" r="2"/>)svg") +
+              layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
+    const Result result = run({"cut", sheet, "-o", folder / "job.plt"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(read(folder / "job.plt"), "MD0,0,1109,1129,4;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
 }
 
 TEST(Program, CutNamesTheJobAfterItsNumber) {

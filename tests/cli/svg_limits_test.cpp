@@ -18,7 +18,8 @@ using test::layer;
 using test::TemporaryFolder;
 
 const std::string kMarks = layer(
-    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+    R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
 
 std::string sheetWithCut(const std::string& cut, const std::string& outside = "",
                          const std::string& page = test::kPointPage) {

@@ -82,6 +82,40 @@ TEST_F(LedgerRoles, StationCannotRunInit) {
     EXPECT_THROW(station.init(), LedgerError);
 }
 
+// What a station must never do: change the schema, take rows away, plant a number the sequence
+// has not issued, draw from the sequence or move it, change a row's number, issue time, station,
+// user or sheet.
+const char* const kForbidden[] = {
+    "DROP TABLE tarnis_jobs",
+    "ALTER TABLE tarnis_jobs ADD COLUMN note text",
+    "ALTER TABLE tarnis_jobs DROP CONSTRAINT tarnis_jobs_pkey",
+    "DELETE FROM tarnis_jobs",
+    "TRUNCATE tarnis_jobs",
+    "UPDATE tarnis_jobs SET sheet = 'other.svg'",
+    "UPDATE tarnis_jobs SET number = number + 1",
+    "UPDATE tarnis_jobs SET issued_at = now() - interval '1 year'",
+    "UPDATE tarnis_jobs SET station = 'elsewhere'",
+    "UPDATE tarnis_jobs SET issued_by = 'someone'",
+    "INSERT INTO tarnis_jobs (number, issued_at, station, issued_by, sheet)"
+    " VALUES (1, now(), 's', 'u', 'x')",
+    "INSERT INTO tarnis_jobs (number, station, issued_by, sheet)"
+    " VALUES (999999990, 's', 'u', 'x')",
+    "INSERT INTO tarnis_jobs (number, station, issued_by, sheet)"
+    " VALUES (nextval('tarnis_job_number'), 's', 'u', 'x')",
+    "INSERT INTO tarnis_jobs (station, issued_by, sheet) VALUES ('s', 'u', 'x')",
+    "INSERT INTO tarnis_jobs SELECT * FROM tarnis_jobs",
+    "SELECT nextval('tarnis_job_number')",
+    "SELECT setval('tarnis_job_number', 1)",
+    "ALTER SEQUENCE tarnis_job_number RESTART",
+    "DROP SEQUENCE tarnis_job_number",
+    "ALTER FUNCTION tarnis_issue_job(text, text, text) SECURITY INVOKER",
+    "DROP FUNCTION tarnis_issue_job(text, text, text)",
+    "UPDATE tarnis_ledger_version SET version = 9",
+    "CREATE TABLE elsewhere (x integer)",
+    "CREATE DATABASE elsewhere",
+    "CREATE ROLE intruder",
+};
+
 class LedgerStationRefused : public LedgerRoles,
                              public ::testing::WithParamInterface<const char*> {};
 
@@ -91,20 +125,63 @@ TEST_P(LedgerStationRefused, LacksThePrivilege) {
     EXPECT_EQ(execute(station.get(), GetParam()), "42501");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Statements, LedgerStationRefused,
-    ::testing::Values(
-        "DROP TABLE tarnis_jobs", "ALTER TABLE tarnis_jobs ADD COLUMN note text",
-        "ALTER TABLE tarnis_jobs DROP CONSTRAINT tarnis_jobs_pkey", "DELETE FROM tarnis_jobs",
-        "TRUNCATE tarnis_jobs", "UPDATE tarnis_jobs SET sheet = 'other.svg'",
-        "UPDATE tarnis_jobs SET number = number + 1",
-        "UPDATE tarnis_jobs SET issued_at = now() - interval '1 year'",
-        "INSERT INTO tarnis_jobs (number, issued_at, station, issued_by, sheet)"
-        " VALUES (1, now(), 's', 'u', 'x')",
-        "SELECT setval('tarnis_job_number', 1)", "ALTER SEQUENCE tarnis_job_number RESTART",
-        "DROP SEQUENCE tarnis_job_number", "UPDATE tarnis_ledger_version SET version = 9",
-        "CREATE TABLE elsewhere (x integer)", "CREATE DATABASE elsewhere", "CREATE ROLE intruder"),
-    [](const auto& info) { return "statement_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Statements, LedgerStationRefused, ::testing::ValuesIn(kForbidden),
+                         [](const auto& info) {
+                             return "statement_" + std::to_string(info.index);
+                         });
+
+// A ledger made by the first schema gave the stations INSERT on the number and the sequence: a
+// station could plant any number. `init` takes that away, keeps the stations issuing (through the
+// function now) and recording, and grants nothing anew that was not asked for.
+TEST_F(LedgerRoles, InitTakesTheFirstSchemasWiderRightsAway) {
+    const testing::Connection admin = testing::connect(socketUrl(serverDir(), "tarnis_ledger"));
+    ASSERT_EQ(execute(admin.get(),
+                      "REVOKE EXECUTE ON FUNCTION tarnis_issue_job(text, text, text)"
+                      " FROM tarnis_stations;"
+                      "DROP FUNCTION tarnis_issue_job(text, text, text);"
+                      "UPDATE tarnis_ledger_version SET version = 1;"
+                      "GRANT INSERT (number, station, issued_by, sheet) ON tarnis_jobs"
+                      " TO tarnis_stations;"
+                      "GRANT USAGE ON SEQUENCE tarnis_job_number TO tarnis_stations;"),
+              "");
+    const std::string planted = std::to_string(
+        std::stoll(testing::scalar(admin.get(), "SELECT last_value FROM tarnis_job_number")) + 7);
+    const std::string plant =
+        "INSERT INTO tarnis_jobs (number, station, issued_by, sheet) VALUES (" + planted +
+        ", 's', 'u', 'x')";
+    {
+        // The hole as the first schema left it.
+        const testing::Connection station = testing::connect(stationUrl());
+        EXPECT_EQ(execute(station.get(), plant), "");
+        EXPECT_EQ(execute(admin.get(), "DELETE FROM tarnis_jobs WHERE number = " + planted), "");
+    }
+
+    Ledger owner(ownerUrl());
+    const InitResult upgraded = owner.init();
+    EXPECT_EQ(upgraded.previousSchemaVersion, 1);
+    EXPECT_EQ(upgraded.schemaVersion, 2);
+
+    Ledger station(stationUrl());
+    const long long number = station.issue("designer-1", "ann", "sheet.svg");
+    station.recordJob(number, "job.plt", 42, std::string(64, 'e'));
+    EXPECT_THROW(station.recordJob(number + 1000, "job.plt", 42, std::string(64, 'e')),
+                 LedgerError);
+    const std::optional<JobRow> row = station.job(number);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->station, "designer-1");
+    EXPECT_EQ(row->jobSize, 42);
+
+    const testing::Connection raw = testing::connect(stationUrl());
+    EXPECT_EQ(execute(raw.get(), plant), "42501");
+    for (const char* statement : kForbidden) {
+        SCOPED_TRACE(statement);
+        EXPECT_EQ(execute(raw.get(), statement), "42501");
+    }
+    // No row the station planted, none it could change.
+    EXPECT_EQ(testing::scalar(admin.get(), "SELECT count(*) FROM tarnis_jobs WHERE number = " +
+                                               planted + " OR station <> 'designer-1'"),
+              "0");
+}
 
 TEST_F(LedgerRoles, OthersCannotConnect) {
     const testing::Connection admin = testing::connect(socketUrl(serverDir(), "postgres"));

@@ -22,12 +22,12 @@ TEST(LedgerInit, RunTwiceKeepsSchemaRowsAndSequence) {
 
     const InitResult first = ledger.init();
     EXPECT_EQ(first.previousSchemaVersion, 0);
-    EXPECT_EQ(first.schemaVersion, 1);
+    EXPECT_EQ(first.schemaVersion, 2);
     EXPECT_EQ(first.nextNumber, 50000001);
     EXPECT_EQ(ledger.issue("station-a", "ann", "sheet.svg"), 50000001);
 
     const InitResult second = ledger.init();
-    EXPECT_EQ(second.previousSchemaVersion, 1);
+    EXPECT_EQ(second.previousSchemaVersion, 2);
     EXPECT_EQ(second.nextNumber, 50000002);
     EXPECT_EQ(ledger.issue("station-a", "ann", "sheet.svg"), 50000002);
     EXPECT_EQ(ledger.jobs(10).size(), 2u);
@@ -50,7 +50,7 @@ TEST(LedgerInit, SeveralAtOnceMakeOneSchema) {
     for (std::thread& thread : threads) thread.join();
     for (const std::string& failure : failures) EXPECT_EQ(failure, "");
     const testing::Connection admin = database.admin();
-    EXPECT_EQ(scalar(admin.get(), "SELECT version FROM tarnis_ledger_version"), "1");
+    EXPECT_EQ(scalar(admin.get(), "SELECT version FROM tarnis_ledger_version"), "2");
 }
 
 struct CounterCase {
@@ -192,7 +192,7 @@ TEST(LedgerInit, RefusesASchemaNewerThanItKnows) {
         ledger.init();
         FAIL() << "init took a newer schema for its own";
     } catch (const LedgerError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("schema is version 7, newer than this program's (1)"));
+        EXPECT_THAT(error.what(), HasSubstr("schema is version 7, newer than this program's (2)"));
     }
     EXPECT_EQ(scalar(admin.get(), "SELECT version FROM tarnis_ledger_version"), "7");
 }
@@ -215,15 +215,17 @@ TEST(LedgerInit, TakesTheStationRoleAsANameAndIsAllOrNothing) {
 TEST(LedgerInit, WithoutItEveryCallSaysToRunIt) {
     const ScratchDatabase database;
     Ledger ledger(database.url());
-    const auto saysRunInit = [](const auto& call) {
-        try {
-            call();
-            ADD_FAILURE() << "a ledger without tables answered";
-        } catch (const LedgerError& error) {
-            EXPECT_THAT(error.what(), HasSubstr("has no job table: run `tarnis ledger init`"));
-        }
-    };
-    saysRunInit([&] { ledger.issue("s", "u", "sheet"); });
+    const auto saysRunInit =
+        [](const auto& call, const char* missing = "has no job table: run `tarnis ledger init`") {
+            try {
+                call();
+                ADD_FAILURE() << "a ledger without tables answered";
+            } catch (const LedgerError& error) {
+                EXPECT_THAT(error.what(), HasSubstr(missing));
+            }
+        };
+    saysRunInit([&] { ledger.issue("s", "u", "sheet"); },
+                "has no issuing function: run `tarnis ledger init`");
     saysRunInit([&] { ledger.recordJob(50000001, "50000001.plt", 10, std::string(64, 'a')); });
     saysRunInit([&] { ledger.jobs(5); });
     saysRunInit([&] { ledger.job(50000001); });

@@ -92,9 +92,7 @@ bool bindTexts(const OdbcHandle& statement, std::vector<std::wstring>& texts,
 
 int issue(const OdbcHandle& connection, std::vector<std::wstring> texts) {
     const OdbcHandle statement(SQL_HANDLE_STMT, connection.get());
-    SQLCHAR sql[] =
-        "INSERT INTO tarnis_jobs (number, station, issued_by, sheet)"
-        " VALUES (nextval('tarnis_job_number'), ?, ?, ?) RETURNING number";
+    SQLCHAR sql[] = "SELECT tarnis_issue_job(?, ?, ?)";
     std::vector<SQLLEN> lengths;
     if (!SQL_SUCCEEDED(SQLPrepare(statement.get(), sql, SQL_NTS)))
         return fail(statement, "prepare");

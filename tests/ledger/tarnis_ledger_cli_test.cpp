@@ -377,13 +377,13 @@ TEST(TarnisLedger, LedgerInitTwiceStartsAfterTheCountersAndNeverMovesBack) {
                                            "--counter", a,      "--counter", b};
     const Outcome first = tarnis(init, scratch.path());
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_THAT(first.out, AllOf(HasSubstr("schema version 1 (made now)"),
+    EXPECT_THAT(first.out, AllOf(HasSubstr("schema version 2 (made now)"),
                                  HasSubstr("next job number 50000121")));
     const std::string sheet = copyOfDemo(scratch.path(), "sheet.svg");
     ASSERT_EQ(tarnis({"qr", sheet, "--ledger", database.url()}, scratch.path()).status, 0);
     const Outcome second = tarnis(init, scratch.path());
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_THAT(second.out, AllOf(HasSubstr("schema version 1 (already up to date)"),
+    EXPECT_THAT(second.out, AllOf(HasSubstr("schema version 2 (already up to date)"),
                                   HasSubstr("next job number 50000122")));
 }
 

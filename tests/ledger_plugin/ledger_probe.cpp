@@ -52,7 +52,7 @@ int issue(const std::string& connection, const wchar_t* sheet, long count) {
     for (long i = 0; i < count; ++i) {
         const tarnis::LedgerNumber issued = tarnis::issueLedgerNumber(connection, issuer);
         if (!issued.number) {
-            std::fprintf(stderr, "error: %s\n", issued.why.c_str());
+            std::fprintf(stderr, "error: %s\n", issued.why.english().c_str());
             return 1;
         }
         std::printf("%s\n", issued.number->c_str());
@@ -78,7 +78,7 @@ int record(const std::string& connection, long long number, const wchar_t* path)
         case tarnis::LedgerRecord::Outcome::Failed:
             break;
     }
-    std::fprintf(stderr, "error: %s\n", recorded.why.c_str());
+    std::fprintf(stderr, "error: %s\n", recorded.why.english().c_str());
     return 1;
 }
 

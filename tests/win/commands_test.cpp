@@ -105,7 +105,7 @@ protected:
     // Presses `press` from `sheet` with the `occurrence`-th host call named `call` failing. Where
     // that call comes is counted in a fault-free press from the same sheet first; `reset` puts
     // back what a press changes outside the document.
-    tarnis::Notice pressWithFailing(
+    std::optional<std::string> pressWithFailing(
         const hostsim::Document& sheet, const std::string& call, int occurrence,
         const std::function<tarnis::Notice()>& press, const std::function<void()>& reset = [] {}) {
         reset();
@@ -121,7 +121,7 @@ protected:
         const tarnis::Notice notice = press();
         host.disarmFaults();
         EXPECT_EQ(host.injectedFault(), call);
-        return notice;
+        return tarnis_test::english(notice);
     }
     std::string storedCounter() {
         char text[64] = {};
@@ -282,7 +282,7 @@ TEST_F(Commands, AFailedHostCallStopsMarksWithoutTouchingTheUsersArt) {
         SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.occurrence) +
                      (c.markedBefore ? " on a marked sheet" : ""));
         const hostsim::Document& sheet = c.markedBefore ? marked : fresh;
-        const tarnis::Notice notice = pressWithFailing(
+        const std::optional<std::string> notice = pressWithFailing(
             sheet, c.call, c.occurrence, [&] { return tarnis::drawMarksAndGuides(*settings); });
         if (c.why.empty()) {
             EXPECT_EQ(notice, std::nullopt);
@@ -359,7 +359,7 @@ class BadCounter : public Commands, public ::testing::WithParamInterface<const c
 TEST_P(BadCounter, IssuesNoNumberDrawsNothingAndLeavesTheFileAsItWas) {
     WritePrivateProfileStringA("TARNISAIOP", "QRCODE", GetParam(), kCounterFile.c_str());
     const std::string before = tarnis_test::readFile(kCounterFile);
-    EXPECT_EQ(tarnis::drawQrLabel(*settings), kNoNumberIssued);
+    EXPECT_EQ(tarnis_test::english(tarnis::drawQrLabel(*settings)), kNoNumberIssued);
     EXPECT_TRUE(qrLayerTitles().empty());
     EXPECT_EQ(tarnis_test::readFile(kCounterFile), before);
 }
@@ -375,7 +375,7 @@ TEST_F(Commands, ACounterThatCannotBeWrittenBackIssuesNoNumber) {
         HANDLE locked = CreateFileA(kCounterFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(locked, INVALID_HANDLE_VALUE);
-        EXPECT_EQ(tarnis::drawQrLabel(*settings), kNoNumberIssued);
+        EXPECT_EQ(tarnis_test::english(tarnis::drawQrLabel(*settings)), kNoNumberIssued);
         CloseHandle(locked);
     }
     EXPECT_TRUE(qrLayerTitles().empty());
@@ -427,7 +427,7 @@ TEST_F(Commands, AFailedHostCallDrawsNoSecondQrCodeAndTheNumberStaysSpent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + " #" + std::to_string(c.occurrence));
-        const tarnis::Notice notice = pressWithFailing(
+        const std::optional<std::string> notice = pressWithFailing(
             sheet, c.call, c.occurrence, [&] { return tarnis::drawQrLabel(*settings); },
             counterAt50000000);
         EXPECT_EQ(notice, c.notice + spent);
@@ -462,7 +462,7 @@ TEST_F(Commands, TheDocumentCopyIsReplacedByTheNewerOneAndNoSavedNameStays) {
 
 TEST_F(Commands, AMissingFolderMakesNoCopy) {
     removeTree(kCommonFolder);
-    EXPECT_EQ(tarnis::saveDocumentCopy(), kCopyNotSaved);
+    EXPECT_EQ(tarnis_test::english(tarnis::saveDocumentCopy()), kCopyNotSaved);
     EXPECT_FALSE(tarnis_test::fileExists(kCopy));
     EXPECT_FALSE(tarnis_test::fileExists(kCommonFolder));
 }
@@ -472,7 +472,7 @@ TEST_F(Commands, AFailedSaveLeavesNoOlderCopyUnderThePrintName) {
     tarnis_test::writeFile(kCopy, "previous copy");
     // A folder in the way of the saved name makes the host's save fail.
     CreateDirectoryA(kCopyAsSaved.c_str(), nullptr);
-    EXPECT_EQ(tarnis::saveDocumentCopy(), kCopyNotSaved);
+    EXPECT_EQ(tarnis_test::english(tarnis::saveDocumentCopy()), kCopyNotSaved);
     EXPECT_FALSE(tarnis_test::fileExists(kCopy));
 }
 
@@ -484,7 +484,7 @@ TEST_F(Commands, AFailedHostCallSavesNoCopyAndKeepsNoOlderOne) {
                            "AI Action Manager Suite PlayActionEvent"};
     for (const char* call : calls) {
         SCOPED_TRACE(call);
-        const tarnis::Notice notice = pressWithFailing(
+        const std::optional<std::string> notice = pressWithFailing(
             sheet, call, 1, [] { return tarnis::saveDocumentCopy(); },
             [] { tarnis_test::writeFile(kCopy, "previous copy"); });
         EXPECT_EQ(notice, kCopyNotSaved);
@@ -500,7 +500,8 @@ protected:
     void SetUp() override {
         Commands::SetUp();
         document().layers.push_back(hostsim::makeLayer(kQrPrefix + u"50000123"));
-        document().layers.push_back(tarnis_test::markLayer({{72, -72}, {504, -720}}));
+        document().layers.push_back(
+            tarnis_test::markLayer({{72, -72}, {504, -72}, {72, -720}, {504, -720}}));
     }
 };
 
@@ -558,7 +559,7 @@ TEST_F(SaveDialog, AJobThatIsNotWrittenIsToldWhy) {
         const int dialogsBefore = host.saveDialogsShown();
         c.prepare();
         if (c.dialogs > 0) host.answerSaveDialogWith(kJobFolder + "\\50000123");
-        EXPECT_EQ(tarnis::saveJobFileDialog(nullptr, *settings), c.notice);
+        EXPECT_EQ(tarnis_test::english(tarnis::saveJobFileDialog(nullptr, *settings)), c.notice);
         host.disarmFaults();
         EXPECT_EQ(host.saveDialogsShown() - dialogsBefore, c.dialogs);
         EXPECT_FALSE(tarnis_test::fileExists(kJobFolder + "\\50000123.plt") &&

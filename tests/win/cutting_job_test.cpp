@@ -178,10 +178,47 @@ TEST_F(CuttingJob, AGroupInsideAGroupIsReadOnceAtEveryLevel) {
               "PU;!PG;");
 }
 
-TEST_F(CuttingJob, ASingleMarkMeasuresEverythingFromItself) {
-    document().layers.push_back(markLayer({{72, -72}}));
+// A mark moved by hand: here the bottom-right mark 0.5 mm higher than the bottom-left one (and
+// the marks listed in another order). The plotter still gets the top-left mark first and the
+// bottom-right one last.
+TEST_F(CuttingJob, AMarkNudgedByHandKeepsItsCorner) {
+    const double halfMm = 0.5 / 25.4 * 72;
+    document().layers.push_back(
+        markLayer({{504, -720 + halfMm}, {72, -720}, {504, -72}, {72, -72}}));
     addLayer(kCut, {workedExampleSquare()});
-    EXPECT_EQ(jobText().substr(0, 12), "MD0,0,0,0,4;");
+    EXPECT_EQ(jobText(),
+              "MD0,0,9124,6096,4;IN;PA;SP1;SP2;"
+              "PU1016,1016;PD1016,2032,2032,2032,2032,1016,1016,1016;PU;!PG;");
+}
+
+// Marks that are no rectangle would have the plotter align to the wrong mark: no job, and the
+// operator is told why.
+TEST_F(CuttingJob, MarksThatFormNoRectangleAreRefused) {
+    const double mm = 72 / 25.4;
+    struct Case {
+        std::vector<hostsim::Point> marks;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{{72, -72}}, "there is only one"},
+        {{{72, -72}, {504, -72}, {72, -720}}, "there are 3, not four"},
+        {{{72, -72}, {504, -72}, {72, -720}, {504, -720}, {288, -400}}, "there are 5, not four"},
+        {{{72, -72}, {72, -400}, {72, -720}, {504, -720}}, "none lies near the top-right corner"},
+        {{{72, -72}, {504, -72}, {72, -720}, {504 + 10 * mm, -720}},
+         "one lies 10.0 mm from where the others put it"},
+        {{{72, -72}, {72 + 40 * mm, -72}, {72, -72 - 6 * mm}, {72 + 40 * mm, -72 - 6 * mm}},
+         "two stand only 6.0 mm apart"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        document().layers.clear();
+        document().layers.push_back(markLayer(c.marks));
+        addLayer(kCut, {workedExampleSquare()});
+        EXPECT_EQ(jobText(),
+                  std::string("The cutting job was not written: the registration marks do not "
+                              "form a rectangle (") +
+                      c.why + "). Press M again.");
+    }
 }
 
 class JobFile : public CuttingJob {

@@ -156,7 +156,7 @@ std::string artText(const hostsim::Layer& layer) {
     return hostsim::writeDocumentJson(alone);
 }
 
-hostsim::Layer markLayer(std::initializer_list<Point> centres) {
+hostsim::Layer markLayer(const std::vector<Point>& centres) {
     std::vector<Art> marks;
     for (const Point& c : centres) marks.push_back(circle(c, 5 / 25.4 * 72));
     return hostsim::makeLayer(kMarks, marks);

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "command_stop.h"
 #include "host.h"
 #include "job_settings.h"
 
@@ -49,6 +51,12 @@ private:
 };
 
 std::string readFile(const std::string& path);
+
+// A command's notice in English, as these tests compare it.
+inline std::optional<std::string> english(const tarnis::Notice& notice) {
+    if (!notice) return std::nullopt;
+    return notice->english();
+}
 bool fileExists(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 
@@ -60,7 +68,7 @@ hostsim::Art openPolyline(std::initializer_list<hostsim::Point> corners);
 // A circle of diameter d centred at c, as four cubics.
 hostsim::Art circle(hostsim::Point c, double d);
 // A mark layer with circles of 5 mm centred at the points.
-hostsim::Layer markLayer(std::initializer_list<hostsim::Point> centres);
+hostsim::Layer markLayer(const std::vector<hostsim::Point>& centres);
 
 // Where a call comes in a press: the fault point (counted from 1, as Host::armFaults takes it) of
 // the `occurrence`-th call named `call` ("AI Layer Suite InsertLayer") among the points a

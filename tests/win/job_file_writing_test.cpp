@@ -39,7 +39,8 @@ class JobFileWriting : public tarnis_test::HostedExport {
 protected:
     void SetUp() override {
         HostedExport::SetUp();
-        document().layers.push_back(tarnis_test::markLayer({{72, -72}, {504, -720}}));
+        document().layers.push_back(
+            tarnis_test::markLayer({{72, -72}, {504, -72}, {72, -720}, {504, -720}}));
         document().layers.push_back(
             hostsim::makeLayer(tarnis_test::kCut, {tarnis_test::square(144, -144, 72)}));
     }

@@ -39,7 +39,8 @@ protected:
         CreateDirectoryA(kCommonFolder.c_str(), nullptr);
         CreateDirectoryA(kJobFolder.c_str(), nullptr);
         document().layers.push_back(hostsim::makeLayer(tarnis_test::kQrPrefix + u"50000123"));
-        document().layers.push_back(tarnis_test::markLayer({{72, -72}, {504, -720}}));
+        document().layers.push_back(
+            tarnis_test::markLayer({{72, -72}, {504, -72}, {72, -720}, {504, -720}}));
         previous = currentFolder();
         ASSERT_TRUE(SetCurrentDirectoryA(start.path().c_str()));
     }

@@ -211,9 +211,12 @@ TEST_P(Surface, ACommandThatStopsTellsTheOperatorInABoxOwnedByThePanel) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Tarnis");
     EXPECT_TRUE(boxes[0].ownedByPanel);
+    // In the language of Windows' user interface: Chinese in these tests' locale.
+    const bool chinese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_CHINESE;
     EXPECT_EQ(boxes[0].text,
-              "The cutting job was not written: the sheet has no registration marks. Press M "
-              "first.");
+              chinese ? "切割文件没有保存：版面上没有定位标记。请先按 M。"
+                      : "The cutting job was not written: the sheet has no registration marks. "
+                        "Press M first.");
     EXPECT_EQ(GetFileAttributesA((std::string(folder) + "tarnis-surface-job.plt").c_str()),
               INVALID_FILE_ATTRIBUTES);
 
