@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "contour.h"
+#include "impose.h"
 #include "job_counter_file.h"
 #include "ledger.h"
 #include "ledger_commands.h"
@@ -41,6 +42,7 @@ Verbs:
   cut     the HPGL job of the crease and cut layers, measured from the marks (S)
   contour make the cut line from the artwork: around every design, at an offset
   run     all four in order into a folder, with a preview picture of the job
+  impose  customers' designs placed by their cut lines on sheets ready for run
   jobs    the shop's job ledger: recent jobs, or one job's row
   ledger  `tarnis ledger init`: make or update the job ledger's schema
 
@@ -527,10 +529,12 @@ int runCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
         out << "tarnis " << TARNIS_VERSION << "\n";
         return 0;
     }
+    if (name == "impose") return imposeCommandLine(arguments, out, err);
     const auto verb = verbs().find(name);
     if (verb == verbs().end()) {
         err << "tarnis: unknown verb \"" << name
-            << "\" (marks, qr, pdf, cut, contour, run, jobs or ledger; see tarnis --help)\n";
+            << "\" (marks, qr, pdf, cut, contour, run, impose, jobs or ledger; see tarnis "
+               "--help)\n";
         return 2;
     }
     try {

@@ -67,6 +67,13 @@ mkdir -p "$out/contour"
 "$build/release/cli/tarnis" run "$here/demo/png-stickers.svg" --out "$out/contour" --contour 2mm \
   --counter "$work/svg-counter.ini"
 
+echo "== tarnis imposes customers' transparent PNGs on A4 sheets and runs the first one"
+designs=$here/demo/designs
+"$build/release/cli/tarnis" impose "$designs/star.png:8" "$designs/heart.png:8" "$designs/badge.png:6" \
+    --sheet A4 --out "$out/impose" --force
+mkdir -p "$out/impose/run"
+"$build/release/cli/tarnis" run "$out/impose/sheet-1.svg" --out "$out/impose/run" --counter "$work/impose-counter.ini"
+
 cat <<TXT
 
 Outputs in $out:
@@ -82,6 +89,9 @@ Outputs in $out:
   contour/             tarnis run --contour 2mm on scripts/demo/png-stickers.svg: nine transparent
                        PNG stickers, each with its cut line made 2 mm around it (png-stickers.svg,
                        the job, and png-stickers-preview.png with the cut lines in red)
+  impose/              tarnis impose of three transparent PNGs (scripts/demo/designs): the sheets
+                       (sheet-1.svg, ...), the summary (sheet.json), and run/ with the first
+                       sheet's print copy, job and preview (run/sheet-1-preview.png)
 Job number $number; the printed QR code decodes to $decoded
 The job file tarnis wrote for the SVG sheet is $same
 TXT

@@ -1,0 +1,41 @@
+// A customer's design as one SVG element to place on a sheet: an SVG document as a nested
+// viewport, a PNG or JPEG as an embedded image, a PDF's first page drawn by poppler into SVG
+// through cairo (its vector art stays vector). Whatever the design, the element covers the
+// rectangle from the origin to its size, in points.
+#pragma once
+
+#include <string>
+
+#include "sheet_layout.h"
+
+namespace tarnis::cli {
+
+struct LoadedDesign {
+    std::string path;  // as given, for messages
+    page_size size;    // points
+    // One <svg> element with its namespaces, every id in it prefixed so that several designs
+    // share a document.
+    std::string element;
+};
+
+// Throws UserError naming the file when it cannot be read as any of the four kinds, is empty or
+// has no size.
+LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix);
+
+// An SVG document with the namespaces a sheet uses, of the given page size, holding `body`.
+std::string sheetDocument(const page_size& page, const std::string& body);
+
+// A document of the design's size with the design on a layer of its own: what its cut lines are
+// made from.
+std::string designSheetText(const LoadedDesign& design);
+
+// The sizes of pictures a design may carry, for their size on the page: the pixel counts and the
+// resolution the file states (pixels per inch, 0 when it states none).
+struct PictureFacts {
+    int width = 0, height = 0;
+    double dpi = 0;
+};
+bool pngFacts(const std::string& bytes, PictureFacts& facts);
+bool jpegFacts(const std::string& bytes, PictureFacts& facts);
+
+}  // namespace tarnis::cli

@@ -1,0 +1,99 @@
+// Copies of designs placed on sheets by their outlines, so that irregular shapes nest into each
+// other: outlines in, sheets with positions and turns out. Pure geometry on values.
+//
+// Three concerns, apart: the no-fit polygons (no_fit.h), computed once per pair of outlines and
+// relative turn and kept; the placement of one order of copies, each at the top-most, then
+// left-most position where it fits, on the first sheet that has room; and the search over orders,
+// which runs the placement a few times and keeps the best, a grid of bounding boxes among the
+// candidates, so that the result is never worse than the grid.
+//
+// Page points, y growing down the page. A copy of a design turned by `degrees` and placed at
+// `offset` covers its outline's points p turned about the origin (x towards y: clockwise on the
+// page, as SVG's rotate()) and then moved by `offset`.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "polygon.h"
+
+namespace tarnis::outline {
+
+struct design_outline {
+    // The design's cut lines, outer rings in the design's own coordinates.
+    Rings outline;
+    int copies = 1;
+};
+
+struct placement_settings {
+    // The least distance between the outlines of two copies.
+    double gap = mmToPoints(2);
+    // The turns a copy may take: `turns` equal steps of the full circle (1: upright only, 4:
+    // quarter turns, 24: every 15 degrees).
+    int turns = 4;
+    // How far the outlines the placement works on may stray outside the true ones (never inside):
+    // the price of fewer vertices.
+    double tolerance = 0.1;
+    // How many orders the search tries at most (the grid is always tried besides); fewer when
+    // there are many copies.
+    int orders = 4;
+};
+
+// Where copies may go: a rectangle, and zones inside it that no outline may reach (each ring an
+// outer boundary). Every sheet has the same area.
+struct sheet_area {
+    box bounds;
+    Rings keepOut;
+};
+
+struct placed_copy {
+    int design = 0;
+    int sheet = 0;  // from 0
+    double degrees = 0;
+    point offset;
+};
+
+struct placement {
+    std::vector<placed_copy> copies;  // in the order they were placed
+    int sheets = 0;
+    // How far down its page the last sheet is used: the largest y of its copies' outlines.
+    double lastSheetExtent = 0;
+    bool grid = false;  // whether the grid of bounding boxes won
+};
+
+// Thrown when a design does not fit on an empty sheet in any of its turns.
+class design_does_not_fit : public std::runtime_error {
+public:
+    explicit design_does_not_fit(int design)
+        : std::runtime_error("design " + std::to_string(design) + " does not fit"),
+          design_(design) {}
+    int design() const { return design_; }
+
+private:
+    int design_;
+};
+
+// The designs that fit on an empty sheet in none of their turns (with half the gap around them).
+std::vector<int> designsThatDoNotFit(const std::vector<design_outline>& designs,
+                                     const sheet_area& area, const placement_settings& settings);
+
+// Every copy of every design placed, on as few sheets as the search finds, then as little of the
+// last sheet as it can. Throws design_does_not_fit. The same input gives the same result.
+placement placeCopies(const std::vector<design_outline>& designs, const sheet_area& area,
+                      const placement_settings& settings);
+
+// The placement of one order of copies (design indices, one per copy), as placeCopies tries it.
+placement placeInOrder(const std::vector<design_outline>& designs, const std::vector<int>& order,
+                       const sheet_area& area, const placement_settings& settings);
+
+// The baseline: each design's bounding box (its outline's, the gap between boxes) repeated in
+// rows from the top-left, design after design, cells that meet a keep-out zone's box left empty,
+// upright or a quarter turn (when turns allow), whichever gives more copies on an empty sheet.
+placement placeOnGrid(const std::vector<design_outline>& designs, const sheet_area& area,
+                      const placement_settings& settings);
+
+// A design's outline where a copy puts it.
+Rings placedOutline(const Rings& outline, const placed_copy& copy);
+
+}  // namespace tarnis::outline

@@ -1,0 +1,36 @@
+// Where artwork may go on a sheet that the commands will mark: inside the page margin and the
+// rectangle the plotter reaches between its registration marks, and clear of everything the
+// commands draw or the plotter's camera reads (the marks and the space around them, the
+// orientation ticks, the guide frame, the QR label and its number). Derived from the sheet layout,
+// so that a change to the marks moves the zones with them.
+//
+// Page points, y growing down the page (the host's document coordinates with y negated).
+#pragma once
+
+#include "polygon.h"
+#include "sheet_layout.h"
+
+namespace tarnis::outline {
+
+// Clear space kept around what the commands draw: the camera's view around each mark's edge, the
+// quiet zone around the QR symbol (four modules of the usual 21-module symbol), and the room
+// reserved for the job number written under it.
+struct ZoneSettings {
+    double markReadingClearance = mmToPoints(5);
+    double qrQuietZone = mmToPoints(2);
+    // The number as the host writes it at its default 12 pt, up to 12 digits of 0.65 em.
+    double numberFontSize = 12;
+    int numberDigits = 12;
+};
+
+struct usable_area {
+    // The page inside the margin, intersected with the rectangle spanned by the mark centres.
+    box bounds;
+    // The zones inside (or reaching into) the bounds where nothing placed may go, as rectangles.
+    Rings keepOut;
+};
+
+usable_area usableArea(const SheetSettings& sheet, const page_size& page, double margin,
+                       const ZoneSettings& zones = {});
+
+}  // namespace tarnis::outline

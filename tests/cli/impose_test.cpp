@@ -1,0 +1,288 @@
+// `tarnis impose` as a user runs it: customers' transparent PNGs and an SVG badge placed on
+// sheets that `run` takes as they are, the cut lines apart by the gap and clear of the marks and
+// the QR label, the counts exact, the same bytes every time, and every refusal with nothing
+// written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "polygon.h"
+#include "rendering.h"
+#include "sheet_zones.h"
+#include "svg_sheet.h"
+#include "svg_test_support.h"
+
+namespace tarnis {
+namespace {
+
+using test::TemporaryFolder;
+
+const std::string kFixtures = std::string(TARNIS_CLI_FIXTURES) + "/impose/";
+
+struct Result {
+    int status = 0;
+    std::string out, err;
+};
+
+Result run(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = cli::runCommandLine(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// The cut lines of a written sheet, in page points (y down), one set of rings per path.
+std::vector<outline::Rings> cutLinesOf(const cli::SvgSheet& sheet) {
+    std::vector<outline::Rings> copies;
+    for (const cli::PlacedShape& shape : sheet.shapesOn(*sheet.layer(layer_title::cut))) {
+        outline::Rings rings;
+        for (const Geom::Path& path : shape.outline) {
+            outline::Ring ring;
+            for (std::size_t i = 0; i < path.size_default(); ++i)
+                ring.push_back({path[i].initialPoint()[Geom::X], -path[i].initialPoint()[Geom::Y]});
+            rings.push_back(ring);
+        }
+        copies.push_back(rings);
+    }
+    return copies;
+}
+
+const double kGap = mmToPoints(2);
+
+// The sheet drawn as a peer sees it: each copy's cut line filled and stroked to 0.4 gap around
+// it, at half opacity, rendered by pdftoppm without smoothing (which fills every pixel an edge
+// touches: the 0.2 gap left between two copies at the gap is 1.6 pixels at 100 dpi). A pixel
+// that two copies cover is darker than any that one covers. Answers the darkest pixel (0 to 255).
+int darkestOverlap(const std::string& folder, const cli::SvgSheet& sheet) {
+    std::string body;
+    for (const outline::Rings& copy : cutLinesOf(sheet)) {
+        std::string d;
+        for (const outline::Ring& ring : copy) {
+            for (std::size_t i = 0; i < ring.size(); ++i)
+                d += (i ? " L " : " M ") + std::to_string(ring[i].x) + "," +
+                     std::to_string(ring[i].y);
+            d += " Z";
+        }
+        body += "<g opacity=\"0.5\"><path d=\"" + d +
+                "\" style=\"fill:#000;stroke:#000;stroke-linejoin:round;stroke-width:" +
+                std::to_string(kGap * 0.8) + "\"/></g>";
+    }
+    const page_size page = sheet.page();
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(page.width) +
+        "pt\" height=\"" + std::to_string(page.height) + "pt\" viewBox=\"0 0 " +
+        std::to_string(page.width) + " " + std::to_string(page.height) + "\">" + body + "</svg>";
+    const std::string pdf = folder + "/overlap.pdf";
+    std::ofstream(pdf, std::ios::binary) << cli::renderPdf(svg, page);
+    const std::string command = "pdftoppm -r 100 -gray -aa no -aaVector no -singlefile '" + pdf +
+                                "' '" + folder + "/overlap' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return -1;
+    const std::string pgm = read(folder + "/overlap.pgm");
+    // "P5\n<width> <height>\n255\n" and the samples.
+    std::istringstream header(pgm);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    header >> magic >> width >> height >> maximum;
+    const std::size_t start = pgm.size() - static_cast<std::size_t>(width) * height;
+    int darkest = 255;
+    for (std::size_t i = start; i < pgm.size(); ++i)
+        darkest = std::min(darkest, static_cast<int>(static_cast<unsigned char>(pgm[i])));
+    return darkest;
+}
+
+TEST(Impose, TransparentPngsAndABadgeOnSheetsThatRunTakes) {
+    TemporaryFolder folder;
+    const std::string out = folder / "out";
+    const Result result = run({"impose", kFixtures + "star.png:30", kFixtures + "heart.png:25",
+                               kFixtures + "badge.svg:12", "--sheet", "A5", "--out", out});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("sheet-1.svg"), std::string::npos) << result.out;
+    const std::vector<std::string> names = namesIn(out);
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.back(), "sheet.json");
+
+    std::map<int, std::size_t> uses;
+    std::size_t cutLines = 0;
+    for (std::size_t s = 1; s < names.size(); ++s) {
+        const std::string path = out + "/sheet-" + std::to_string(s) + ".svg";
+        SCOPED_TRACE(path);
+        const std::string text = read(path);
+        for (int d = 1; d <= 3; ++d)
+            uses[d] += occurrences(text, "#design-" + std::to_string(d) + "\"");
+        const cli::SvgSheet sheet = cli::SvgSheet::fromFile(path);
+        // Marked as `tarnis marks` marks it.
+        for (std::string_view title :
+             {layer_title::marks, layer_title::assist, layer_title::extra, layer_title::crease})
+            EXPECT_TRUE(sheet.layer(title).has_value()) << title;
+
+        const std::vector<outline::Rings> copies = cutLinesOf(sheet);
+        cutLines += copies.size();
+        const outline::usable_area usable =
+            outline::usableArea(SheetSettings{}, sheet.page(), mmToPoints(5));
+        // Half the gap around each: no two touch; none reaches a zone or leaves the area.
+        double apart = 0;
+        outline::Rings all;
+        for (const outline::Rings& copy : copies) {
+            const outline::Rings grown = outline::grow(copy, kGap / 2 - 0.02, 0.001);
+            apart += outline::coveredArea(grown);
+            all.insert(all.end(), grown.begin(), grown.end());
+            const outline::box b = outline::boundsOf(copy);
+            EXPECT_GE(b.left, usable.bounds.left);
+            EXPECT_GE(b.top, usable.bounds.top);
+            EXPECT_LE(b.right, usable.bounds.right);
+            EXPECT_LE(b.bottom, usable.bounds.bottom);
+            for (const outline::Ring& zone : usable.keepOut) {
+                outline::Rings both = {zone};
+                both.insert(both.end(), copy.begin(), copy.end());
+                EXPECT_NEAR(outline::coveredArea(both),
+                            outline::coveredArea({zone}) + outline::coveredArea(copy), 0.01);
+            }
+        }
+        EXPECT_NEAR(outline::coveredArea(all), apart, 0.01) << "cut lines closer than the gap";
+        // Drawn, one copy's half grey (127) and nothing darker.
+        const int darkest = darkestOverlap(folder.path(), sheet);
+        EXPECT_GT(darkest, 100) << "cut lines closer than the gap in the drawing";
+        EXPECT_LT(darkest, 160) << "no copy drawn";
+    }
+    EXPECT_EQ(uses[1], 30u);
+    EXPECT_EQ(uses[2], 25u);
+    EXPECT_EQ(uses[3], 12u);
+    EXPECT_EQ(cutLines, 67u);
+    const std::string summary = read(out + "/sheet.json");
+    EXPECT_NE(summary.find("\"copies\": 30"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("\"material_used_percent\""), std::string::npos);
+
+    // Deterministic: the same request gives the same bytes.
+    const std::string again = folder / "again";
+    ASSERT_EQ(run({"impose", kFixtures + "star.png:30", kFixtures + "heart.png:25",
+                   kFixtures + "badge.svg:12", "--sheet", "A5", "--out", again})
+                  .status,
+              0);
+    for (const std::string& name : names)
+        EXPECT_EQ(read(out + "/" + name), read(again + "/" + name)) << name;
+
+    // `run` takes the first sheet as it is: one cut path per copy in its job file.
+    const std::string job = folder / "job";
+    ASSERT_EQ(::mkdir(job.c_str(), 0755), 0);
+    const Result ran =
+        run({"run", out + "/sheet-1.svg", "--out", job, "--counter", folder / "counter.ini"});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::string plt = read(job + "/50000001.plt");
+    const std::size_t cut = plt.find("SP2;");
+    ASSERT_NE(cut, std::string::npos);
+    const std::size_t onFirst = cutLinesOf(cli::SvgSheet::fromFile(out + "/sheet-1.svg")).size();
+    // Each polyline starts with PU; the job ends with "PU;!PG;".
+    EXPECT_EQ(occurrences(plt.substr(cut), "PU") - 1, onFirst);
+}
+
+TEST(Impose, ARollIsCutToTheLengthUsed) {
+    TemporaryFolder folder;
+    const Result result = run({"impose", kFixtures + "star.png:40", "--sheet", "300mm x 2m",
+                               "--out", folder / "roll", "--rotate", "none"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const cli::SvgSheet sheet = cli::SvgSheet::fromFile(folder / "roll/sheet-1.svg");
+    EXPECT_LT(sheet.page().height, mmToPoints(300));
+    EXPECT_EQ(cutLinesOf(sheet).size(), 40u);
+    EXPECT_NE(read(folder / "roll/sheet.json").find("\"roll\": true"), std::string::npos);
+}
+
+TEST(Impose, RefusalsNameTheProblemAndWriteNothing) {
+    TemporaryFolder folder;
+    std::ofstream(folder / "notes.txt") << "not a picture";
+    const std::string earlier = folder / "earlier";
+    ASSERT_EQ(::mkdir(earlier.c_str(), 0755), 0);
+    std::ofstream(earlier + "/sheet-1.svg") << "an earlier sheet";
+    const std::string star = kFixtures + "star.png";
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+        std::string folder;
+    };
+    const std::vector<Case> cases = {
+        {"unreadable design",
+         {folder / "notes.txt", "--sheet", "A4"},
+         1,
+         "notes.txt cannot be read",
+         folder / "a"},
+        {"missing design", {folder / "none.png:3", "--sheet", "A4"}, 1, "none.png", folder / "b"},
+        {"larger than the sheet",
+         {kFixtures + "badge.svg", "--sheet", "50x50mm"},
+         1,
+         "mm with its cut line) does not fit the usable",
+         folder / "c"},
+        {"count zero", {star + ":0", "--sheet", "A4"}, 2, "whole number from 1 to", folder / "d"},
+        {"count not a number",
+         {star + ":many", "--sheet", "A4"},
+         2,
+         "whole number from 1 to",
+         folder / "e"},
+        {"too many copies",
+         {star + ":60000", star + ":60000", "--sheet", "A4"},
+         1,
+         "too many copies",
+         folder / "f"},
+        {"earlier sheets", {star + ":2", "--sheet", "A4"}, 1, "give --force", earlier},
+        {"unknown size", {star, "--sheet", "B7"}, 2, "--sheet takes", folder / "g"},
+        {"offset past the contour's",
+         {star, "--sheet", "A4", "--offset", "6cm"},
+         2,
+         "--offset takes",
+         folder / "i"},
+        {"unknown rotation",
+         {star, "--sheet", "A4", "--rotate", "half"},
+         2,
+         "--rotate is",
+         folder / "h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"impose"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        arguments.insert(arguments.end(), {"--out", c.folder});
+        const std::vector<std::string> before = namesIn(c.folder);
+        const Result result = run(arguments);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(namesIn(c.folder), before);
+    }
+    // With --force the earlier sheets give way.
+    const Result forced =
+        run({"impose", star + ":2", "--sheet", "A4", "--out", earlier, "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    EXPECT_NE(read(earlier + "/sheet-1.svg"), "an earlier sheet");
+}
+
+}  // namespace
+}  // namespace tarnis
