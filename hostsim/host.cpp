@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include "host_state.h"
@@ -28,6 +29,32 @@ bool fail(std::string* why, const std::string& reason) {
 }
 
 }  // namespace
+
+std::string Counters::faults() const {
+    std::ostringstream text;
+    for (const auto& [name, use] : suites) {
+        if (use.acquires != use.releases) {
+            text << name << ": acquired " << use.acquires << " times, released " << use.releases
+                 << " times\n";
+        }
+    }
+    for (const std::string& call : unimplementedCalls) text << "unimplemented: " << call << "\n";
+    for (const std::string& call : unacquiredCalls) text << "suite not acquired: " << call << "\n";
+    for (const std::string& call : badCalls) text << "bad call: " << call << "\n";
+    for (const std::string& call : poisonedHandleUses)
+        text << "handle used after a failed getter: " << call << "\n";
+    const std::pair<const char*, int> live[] = {
+        {"host strings not disposed of", liveStrings},
+        {"art arrays not freed", liveArrays},
+        {"text ranges not released", liveTextRanges},
+        {"action parameter blocks not disposed of", liveParameterBlocks},
+        {"app contexts not closed", openContexts},
+    };
+    for (const auto& [what, count] : live) {
+        if (count != 0) text << count << " " << what << "\n";
+    }
+    return text.str();
+}
 
 Host::Host(int year) : state_(std::make_unique<State>(year)) {}
 Host::~Host() = default;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "host_state.h"
+#include "serve.h"
 
 namespace hostsim {
 namespace {
@@ -119,7 +119,7 @@ AIErr setBoolean(AIActionParamValueRef value, uint32_t key, AIBoolean flag) {
 AIErr setStringUs(AIActionParamValueRef value, uint32_t key, const AIUnicodeStringHolder* text) {
     return serve(kAIActionManagerSuite, "AIActionSetStringUS", [&](Host::State& host) -> AIErr {
         AIActionParamValue& block = parameterBlock(host, value);
-        block.values[key] = host.readString(text);
+        block.values[key] = host.strings.read(text);
         return kAINoErr;
     });
 }

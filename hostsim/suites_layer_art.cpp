@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "geometry.h"
-#include "host_state.h"
+#include "serve.h"
 
 namespace hostsim {
 namespace {
@@ -83,7 +83,7 @@ AIErr setCurrentLayer(AILayerHandle layer) {
 AIErr getLayerByTitle(AILayerHandle* layer, const AIUnicodeStringHolder* title) {
     return serve(kAILayerSuite, "GetLayerByTitle", outs(layer), [&](Host::State& host) -> AIErr {
         out(layer) = nullptr;
-        const std::u16string& wanted = host.readString(title);
+        const std::u16string& wanted = host.strings.read(title);
         for (Layer& candidate : host.doc().layers) {
             if (candidate.title == wanted) {
                 *layer = host.handleOf(candidate);
@@ -119,7 +119,7 @@ AIErr insertLayer(AILayerHandle relative, int16_t paintOrder, AILayerHandle* lay
         Document& document = host.doc();
         Layer made =
             makeLayer(u"Layer " + utf16FromUtf8(std::to_string(document.layers.size() + 1)));
-        made.id = host.nextId++;
+        made.id = host.newId();
         document.layers.insert(document.layers.begin() + index, std::move(made));
         if (document.currentLayer >= index) ++document.currentLayer;
         if (document.currentLayer < 0) document.currentLayer = index;
@@ -144,7 +144,7 @@ AIErr deleteLayer(AILayerHandle layer) {
 
 AIErr getLayerTitle(AILayerHandle layer, AIUnicodeStringHolder* title) {
     return serve(kAILayerSuite, "GetLayerTitle", outs(title), [&](Host::State& host) -> AIErr {
-        host.fillString(title, host.layer(layer).title);
+        host.strings.fill(title, host.layer(layer).title);
         return kAINoErr;
     });
 }
@@ -152,7 +152,7 @@ AIErr getLayerTitle(AILayerHandle layer, AIUnicodeStringHolder* title) {
 AIErr setLayerTitle(AILayerHandle layer, const AIUnicodeStringHolder* title) {
     return serve(kAILayerSuite, "SetLayerTitle", [&](Host::State& host) -> AIErr {
         Layer& target = host.layer(layer);
-        target.title = host.readString(title);
+        target.title = host.strings.read(title);
         return kAINoErr;
     });
 }

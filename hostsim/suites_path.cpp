@@ -4,7 +4,7 @@
 #include <string>
 
 #include "geometry.h"
-#include "host_state.h"
+#include "serve.h"
 
 namespace hostsim {
 namespace {

@@ -1,7 +1,7 @@
 // The plug-in's own registration with the host: its name, notifiers, access lock, app contexts.
 #include <cstddef>
 
-#include "host_state.h"
+#include "serve.h"
 
 namespace hostsim {
 namespace {

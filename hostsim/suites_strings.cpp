@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "host_state.h"
+#include "serve.h"
 
 namespace hostsim {
 namespace {
@@ -39,7 +39,7 @@ AIErr initialize(AIUnicodeStringHolder* str, const char* text, ptrdiff_t byteLen
         require(byteLength <= INT_MAX, "byte length out of range");
         const unsigned codePage = codePageOf(encoding);
         require(codePage != 0 || encoding == kAIPlatformEncoding, "unknown encoding");
-        host.fillString(str, fromCodePage(text, byteLength, codePage));
+        host.strings.fill(str, fromCodePage(text, byteLength, codePage));
         return kAINoErr;
     });
 }
@@ -55,7 +55,7 @@ AIErr initializeUtf16(AIUnicodeStringHolder* str, const uint16_t* units, ptrdiff
                      } else {
                          text.assign(units, units + count);
                      }
-                     host.fillString(str, std::move(text));
+                     host.strings.fill(str, std::move(text));
                      return kAINoErr;
                  });
 }
@@ -77,7 +77,7 @@ AIErr destroy(AIUnicodeStringHolder* str) {
 // Characters, that is UTF-32 code points: a surrogate pair counts once.
 size_t length(const AIUnicodeStringHolder* str) {
     return serveAs(kAIUnicodeStringSuite, "Length", size_t{0}, [&](Host::State& host) {
-        const std::u16string& text = host.readString(str);
+        const std::u16string& text = host.strings.read(str);
         size_t characters = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             const bool pairTail = i > 0 && text[i] >= 0xDC00 && text[i] <= 0xDFFF &&
@@ -92,7 +92,7 @@ size_t length(const AIUnicodeStringHolder* str) {
 size_t utf16(const AIUnicodeStringHolder* str, const uint16_t** units) {
     return serveAs(kAIUnicodeStringSuite, "UTF_16", size_t{0}, [&](Host::State& host) {
         out(units);
-        const std::u16string& text = host.readString(str);
+        const std::u16string& text = host.strings.read(str);
         *units = reinterpret_cast<const uint16_t*>(text.c_str());
         return text.size();
     });

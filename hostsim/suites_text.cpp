@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "geometry.h"
-#include "host_state.h"
+#include "serve.h"
 
 namespace hostsim {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "host_state.h"
+#include "serve.h"
 
 namespace hostsim {
 namespace {
@@ -88,7 +88,7 @@ AIErr appendFlyoutItem(AIPanelFlyoutMenuRef menu, uint32_t itemId,
         for (const FlyoutItem& item : flyout.items) require(item.id != itemId, "item id taken");
         FlyoutItem item;
         item.id = itemId;
-        item.text = host.readString(text);
+        item.text = host.strings.read(text);
         flyout.items.push_back(std::move(item));
         return kAINoErr;
     });
@@ -121,8 +121,8 @@ AIErr createPanel(SPPluginRef plugin, const AIUnicodeStringHolder* id,
         require(plugin == &host.plugin, "not the plug-in's reference");
         require(minSize != nullptr, "null minimum size");
         out(panel);
-        const std::u16string& panelId = host.readString(id);
-        const std::u16string& panelTitle = host.readString(title);
+        const std::u16string& panelId = host.strings.read(id);
+        const std::u16string& panelTitle = host.strings.read(title);
         require(host.panelById(panelId) == nullptr, "a panel with that id exists");
         if (menu) host.flyout(menu);
         AIPanel* made = host.panels.make();
