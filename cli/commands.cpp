@@ -169,6 +169,17 @@ void recordInLedger(const std::string& sheetPath, const VerbOptions& options,
     report << path << ": recorded in the job ledger as job " << jobNumber << "\n";
 }
 
+// Where a verb that edits the sheet writes it (the sheet itself, or -o), checked before anything is
+// done: writable, and no job file or file of another kind there unless --force.
+std::string sheetDestination(const std::string& sheetPath, const VerbOptions& options) {
+    const std::string destination = options.output.value_or(sheetPath);
+    requireWritableDestination(destination);
+    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
+    refuseReplacingOtherKind(destination, OutputKind::svgSheet, identityOf(sheetPath),
+                             options.force, "give another name with -o");
+    return destination;
+}
+
 ContourSettings contourSettings(const VerbOptions& options) {
     ContourSettings settings;
     if (options.contourOffset) settings.offset = *options.contourOffset;
@@ -210,11 +221,7 @@ void refuseReplacingAnotherJob(const std::string& path, const std::optional<std:
 
 void marksCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     SvgSheet sheet = loadSheet(sheetPath);
-    const std::string destination = options.output.value_or(sheetPath);
-    requireWritableDestination(destination);
-    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
-    refuseReplacingOtherKind(destination, OutputKind::svgSheet, identityOf(sheetPath),
-                             options.force, "give another name with -o");
+    const std::string destination = sheetDestination(sheetPath, options);
     const std::vector<std::string> made = drawMarksAndGuides(sheet, kSettings, options.layers);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": marks, ticks and guide frame for a "
@@ -224,12 +231,8 @@ void marksCommand(const std::string& sheetPath, const VerbOptions& options, std:
 
 void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     SvgSheet sheet = loadSheet(sheetPath);
-    const std::string destination = options.output.value_or(sheetPath);
     // Checked before the number is spent.
-    requireWritableDestination(destination);
-    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
-    refuseReplacingOtherKind(destination, OutputKind::svgSheet, identityOf(sheetPath),
-                             options.force, "give another name with -o");
+    const std::string destination = sheetDestination(sheetPath, options);
     const std::vector<std::string> replaced = numbersOn(sheet);
     const IssuedNumber issued = issueNumber(sheetPath, options);
     drawQrLabel(sheet, kSettings, issued.number);
@@ -254,11 +257,7 @@ void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::o
 void contourCommand(const std::string& sheetPath, const VerbOptions& options,
                     std::ostream& report) {
     SvgSheet sheet = loadSheet(sheetPath);
-    const std::string destination = options.output.value_or(sheetPath);
-    requireWritableDestination(destination);
-    refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
-    refuseReplacingOtherKind(destination, OutputKind::svgSheet, identityOf(sheetPath),
-                             options.force, "give another name with -o");
+    const std::string destination = sheetDestination(sheetPath, options);
     const std::size_t lines = makeCutLines(sheet, options);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": " << lines << (lines == 1 ? " cut line" : " cut lines")

@@ -43,27 +43,9 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Reads the document as the file `baseFile` would be read: its linked images are resolved from
-// that file's folder (librsvg itself reads no file outside it and fetches nothing remote).
-RsvgOwner loadSvgFrom(const std::string& svgText, const std::string& baseFile) {
-    const std::unique_ptr<GInputStream, GObjectUnref> stream(g_memory_input_stream_new_from_data(
-        svgText.data(), static_cast<gssize>(svgText.size()), nullptr));
-    const std::unique_ptr<GFile, GObjectUnref> base(g_file_new_for_path(baseFile.c_str()));
-    GError* raw = nullptr;
-    RsvgOwner handle(rsvg_handle_new_from_stream_sync(stream.get(), base.get(),
-                                                      RSVG_HANDLE_FLAGS_NONE, nullptr, &raw));
-    const ErrorOwner error(raw);
-    if (!handle)
-        throw UserError(std::string("the renderer cannot read the sheet: ") +
-                        (error ? error->message : "unknown error"));
-    rsvg_handle_set_dpi(handle.get(), 96);
-    return handle;
-}
-
-RsvgOwner loadSvg(const std::string& svgText) {
-    GError* raw = nullptr;
-    RsvgOwner handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()),
-                                               svgText.size(), &raw));
+// The handle librsvg made, or the reason it could not, as the sheet's failure.
+RsvgOwner readHandle(RsvgHandle* made, GError* raw) {
+    RsvgOwner handle(made);
     const ErrorOwner error(raw);
     if (!handle)
         throw UserError(std::string("the renderer cannot read the sheet: ") +
@@ -71,6 +53,25 @@ RsvgOwner loadSvg(const std::string& svgText) {
     // Lengths in the document's own units convert at CSS's 96 pixels per inch.
     rsvg_handle_set_dpi(handle.get(), 96);
     return handle;
+}
+
+RsvgOwner loadSvg(const std::string& svgText) {
+    GError* raw = nullptr;
+    RsvgHandle* made = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgText.data()),
+                                                 svgText.size(), &raw);
+    return readHandle(made, raw);
+}
+
+// Reads the document as the file `baseFile` would be read: its linked images are resolved from
+// that file's folder (librsvg itself reads no file outside it and fetches nothing remote).
+RsvgOwner loadSvgFrom(const std::string& svgText, const std::string& baseFile) {
+    const std::unique_ptr<GInputStream, GObjectUnref> stream(g_memory_input_stream_new_from_data(
+        svgText.data(), static_cast<gssize>(svgText.size()), nullptr));
+    const std::unique_ptr<GFile, GObjectUnref> base(g_file_new_for_path(baseFile.c_str()));
+    GError* raw = nullptr;
+    RsvgHandle* made = rsvg_handle_new_from_stream_sync(stream.get(), base.get(),
+                                                        RSVG_HANDLE_FLAGS_NONE, nullptr, &raw);
+    return readHandle(made, raw);
 }
 
 // Draws the whole document into the page's rectangle, in points on `context`.
