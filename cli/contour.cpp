@@ -9,6 +9,7 @@
 
 #include "coverage_tracing.h"
 #include "files.h"
+#include "library_owners.h"
 #include "rendering.h"
 #include "svg_number.h"
 #include "svg_shapes.h"
@@ -31,14 +32,6 @@ constexpr double kImageDentDepth = 0.04 * 72 / 25.4;
 // The most outline points the trace may hold: far beyond any sheet of stickers (an A3 sheet of
 // 2,000 designs has about a million), before memory would become the limit.
 constexpr std::size_t kMaxTracedPoints = 20'000'000;
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 std::string lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -102,7 +95,7 @@ std::string dataUrlBytes(const std::string& href, const std::string& where) {
 // now instead of silently left out of the coverage. Its size is checked first, before any pixel is
 // decoded.
 void requireDecodable(const std::string& bytes, const std::string& where) {
-    const std::unique_ptr<GdkPixbufLoader, GObjectUnref> loader(gdk_pixbuf_loader_new());
+    const GObjectOwner<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     struct Size {
         int width = 0, height = 0;
     } size;
@@ -124,7 +117,7 @@ void requireDecodable(const std::string& bytes, const std::string& where) {
         ok = gdk_pixbuf_loader_close(loader.get(), ok ? &raw : nullptr);
     else
         gdk_pixbuf_loader_close(loader.get(), nullptr);
-    const std::unique_ptr<GError, ErrorFree> error(raw);
+    const ErrorOwner error(raw);
     if (static_cast<double>(size.width) * size.height > kMaxImagePixels)
         throw UserError(where + ": the image is " + std::to_string(size.width) + " x " +
                         std::to_string(size.height) + " pixels, more than the " +

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "files.h"
+#include "library_owners.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
@@ -59,50 +60,28 @@ page_size pictureSize(const PictureFacts& facts) {
     return {facts.width / dpi * 72, facts.height / dpi * 72};
 }
 
-struct GObjectUnref {
-    void operator()(void* object) const { g_object_unref(object); }
-};
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-struct BytesUnref {
-    void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-struct SurfaceDestroy {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct ContextDestroy {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 // The first page of a PDF as an SVG document, drawn by poppler through cairo's SVG surface.
 std::string pdfFirstPage(const std::string& path, const std::string& bytes) {
-    const std::unique_ptr<GBytes, BytesUnref> data(g_bytes_new(bytes.data(), bytes.size()));
+    const BytesOwner data(g_bytes_new(bytes.data(), bytes.size()));
     GError* rawError = nullptr;
-    const std::unique_ptr<PopplerDocument, GObjectUnref> document(
+    const GObjectOwner<PopplerDocument> document(
         poppler_document_new_from_bytes(data.get(), nullptr, &rawError));
-    const std::unique_ptr<GError, ErrorFree> error(rawError);
+    const ErrorOwner error(rawError);
     if (!document)
         throw UserError(path + " cannot be read as a PDF" +
                         (error ? std::string(": ") + error->message : std::string()));
     if (poppler_document_get_n_pages(document.get()) < 1) throw UserError(path + " has no page");
-    const std::unique_ptr<PopplerPage, GObjectUnref> page(
-        poppler_document_get_page(document.get(), 0));
+    const GObjectOwner<PopplerPage> page(poppler_document_get_page(document.get(), 0));
     if (!page) throw UserError(path + ": its first page cannot be read");
     double width = 0, height = 0;
     poppler_page_get_size(page.get(), &width, &height);
     if (!(width > 0 && height > 0)) throw UserError(path + ": its first page has no size");
     std::string svg;
     {
-        const std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
-            cairo_svg_surface_create_for_stream(appendTo, &svg, width, height));
+        const SurfaceOwner surface(
+            cairo_svg_surface_create_for_stream(appendToString, &svg, width, height));
         {
-            const std::unique_ptr<cairo_t, ContextDestroy> context(cairo_create(surface.get()));
+            const ContextOwner context(cairo_create(surface.get()));
             poppler_page_render_for_printing(page.get(), context.get());
         }
         cairo_surface_finish(surface.get());

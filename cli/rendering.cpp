@@ -12,36 +12,14 @@
 #include <memory>
 #include <string_view>
 
+#include "library_owners.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
 
 namespace {
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using RsvgOwner = std::unique_ptr<RsvgHandle, GObjectUnref>;
-
-struct ErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorOwner = std::unique_ptr<GError, ErrorFree>;
-
-struct SurfaceDestroy {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-using SurfaceOwner = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
-
-struct ContextDestroy {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-using ContextOwner = std::unique_ptr<cairo_t, ContextDestroy>;
-
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
+using RsvgOwner = GObjectOwner<RsvgHandle>;
 
 // The handle librsvg made, or the reason it could not, as the sheet's failure.
 RsvgOwner readHandle(RsvgHandle* made, GError* raw) {
@@ -65,9 +43,9 @@ RsvgOwner loadSvg(const std::string& svgText) {
 // Reads the document as the file `baseFile` would be read: its linked images are resolved from
 // that file's folder (librsvg itself reads no file outside it and fetches nothing remote).
 RsvgOwner loadSvgFrom(const std::string& svgText, const std::string& baseFile) {
-    const std::unique_ptr<GInputStream, GObjectUnref> stream(g_memory_input_stream_new_from_data(
+    const GObjectOwner<GInputStream> stream(g_memory_input_stream_new_from_data(
         svgText.data(), static_cast<gssize>(svgText.size()), nullptr));
-    const std::unique_ptr<GFile, GObjectUnref> base(g_file_new_for_path(baseFile.c_str()));
+    const GObjectOwner<GFile> base(g_file_new_for_path(baseFile.c_str()));
     GError* raw = nullptr;
     RsvgHandle* made = rsvg_handle_new_from_stream_sync(stream.get(), base.get(),
                                                         RSVG_HANDLE_FLAGS_NONE, nullptr, &raw);

@@ -22,13 +22,6 @@ double crossing(unsigned char from, unsigned char to) {
     return (kLevel - from) / (static_cast<double>(to) - from);
 }
 
-double distanceToLine(const point& p, const point& a, const point& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double length = std::hypot(dx, dy);
-    if (length == 0) return std::hypot(p.x - a.x, p.y - a.y);
-    return std::abs(dx * (p.y - a.y) - dy * (p.x - a.x)) / length;
-}
-
 // Marks the points to keep between first and last (both kept), iteratively.
 void keepBetween(const Ring& ring, std::size_t first, std::size_t last, double tolerance,
                  std::vector<bool>& keep) {

@@ -39,12 +39,6 @@ double turn(const point& a, const point& b, const point& c) {
     return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
 }
 
-double distanceToLine(const point& p, const point& a, const point& b) {
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    if (length == 0) return std::hypot(p.x - a.x, p.y - a.y);
-    return std::abs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / length;
-}
-
 // A clockwise ring without its shallow dents: concave points left out wherever the line that
 // replaces them stays within `depth` of every point it passes. An edge traced from pixels wavers
 // by a fraction of a pixel; grown into a cut line, each waver would become a small corner for

@@ -56,6 +56,13 @@ double signedArea(const Ring& ring) {
     return twice / 2;
 }
 
+double distanceToLine(const point& p, const point& a, const point& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0) return std::hypot(p.x - a.x, p.y - a.y);
+    return std::abs(dx * (p.y - a.y) - dy * (p.x - a.x)) / length;
+}
+
 Rings unite(const Rings& rings) {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(toClipper(rings), ClipperLib::ptSubject, true);

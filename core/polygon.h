@@ -18,6 +18,9 @@ using Rings = std::vector<Ring>;
 // (clockwise on a page whose y grows down).
 double signedArea(const Ring& ring);
 
+// The distance of p from the straight line through a and b (from a itself when they coincide).
+double distanceToLine(const point& p, const point& a, const point& b);
+
 // The area the rings cover together, holes (rings of the other sign) subtracted, as the non-zero
 // rule fills them.
 double coveredArea(const Rings& rings);

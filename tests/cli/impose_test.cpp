@@ -15,10 +15,10 @@
 
 #include "commands.h"
 #include "polygon.h"
+#include "program_support.h"
 #include "rendering.h"
 #include "sheet_zones.h"
 #include "svg_sheet.h"
-#include "svg_test_support.h"
 
 namespace tarnis {
 namespace {
@@ -27,23 +27,8 @@ using test::TemporaryFolder;
 
 const std::string kFixtures = std::string(TARNIS_CLI_FIXTURES) + "/impose/";
 
-struct Result {
-    int status = 0;
-    std::string out, err;
-};
-
-Result run(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = cli::runCommandLine(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using Result = test::ProgramResult;
+using test::readAll;
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -107,7 +92,7 @@ int darkestOverlap(const std::string& folder, const cli::SvgSheet& sheet) {
     const std::string command = "pdftoppm -r 100 -gray -aa no -aaVector no -singlefile '" + pdf +
                                 "' '" + folder + "/overlap' 2>/dev/null";
     if (std::system(command.c_str()) != 0) return -1;
-    const std::string pgm = read(folder + "/overlap.pgm");
+    const std::string pgm = readAll(folder + "/overlap.pgm");
     // "P5\n<width> <height>\n255\n" and the samples.
     std::istringstream header(pgm);
     std::string magic;
@@ -123,8 +108,9 @@ int darkestOverlap(const std::string& folder, const cli::SvgSheet& sheet) {
 TEST(Impose, TransparentPngsAndABadgeOnSheetsThatRunTakes) {
     TemporaryFolder folder;
     const std::string out = folder / "out";
-    const Result result = run({"impose", kFixtures + "star.png:30", kFixtures + "heart.png:25",
-                               kFixtures + "badge.svg:12", "--sheet", "A5", "--out", out});
+    const Result result =
+        test::runProgram({"impose", kFixtures + "star.png:30", kFixtures + "heart.png:25",
+                          kFixtures + "badge.svg:12", "--sheet", "A5", "--out", out});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("sheet-1.svg"), std::string::npos) << result.out;
     const std::vector<std::string> names = namesIn(out);
@@ -136,7 +122,7 @@ TEST(Impose, TransparentPngsAndABadgeOnSheetsThatRunTakes) {
     for (std::size_t s = 1; s < names.size(); ++s) {
         const std::string path = out + "/sheet-" + std::to_string(s) + ".svg";
         SCOPED_TRACE(path);
-        const std::string text = read(path);
+        const std::string text = readAll(path);
         for (int d = 1; d <= 3; ++d)
             uses[d] += occurrences(text, "#design-" + std::to_string(d) + "\"");
         const cli::SvgSheet sheet = cli::SvgSheet::fromFile(path);
@@ -178,26 +164,26 @@ TEST(Impose, TransparentPngsAndABadgeOnSheetsThatRunTakes) {
     EXPECT_EQ(uses[2], 25u);
     EXPECT_EQ(uses[3], 12u);
     EXPECT_EQ(cutLines, 67u);
-    const std::string summary = read(out + "/sheet.json");
+    const std::string summary = readAll(out + "/sheet.json");
     EXPECT_NE(summary.find("\"copies\": 30"), std::string::npos) << summary;
     EXPECT_NE(summary.find("\"material_used_percent\""), std::string::npos);
 
     // Deterministic: the same request gives the same bytes.
     const std::string again = folder / "again";
-    ASSERT_EQ(run({"impose", kFixtures + "star.png:30", kFixtures + "heart.png:25",
-                   kFixtures + "badge.svg:12", "--sheet", "A5", "--out", again})
+    ASSERT_EQ(test::runProgram({"impose", kFixtures + "star.png:30", kFixtures + "heart.png:25",
+                                kFixtures + "badge.svg:12", "--sheet", "A5", "--out", again})
                   .status,
               0);
     for (const std::string& name : names)
-        EXPECT_EQ(read(out + "/" + name), read(again + "/" + name)) << name;
+        EXPECT_EQ(readAll(out + "/" + name), readAll(again + "/" + name)) << name;
 
     // `run` takes the first sheet as it is: one cut path per copy in its job file.
     const std::string job = folder / "job";
     ASSERT_EQ(::mkdir(job.c_str(), 0755), 0);
-    const Result ran =
-        run({"run", out + "/sheet-1.svg", "--out", job, "--counter", folder / "counter.ini"});
+    const Result ran = test::runProgram(
+        {"run", out + "/sheet-1.svg", "--out", job, "--counter", folder / "counter.ini"});
     ASSERT_EQ(ran.status, 0) << ran.err;
-    const std::string plt = read(job + "/50000001.plt");
+    const std::string plt = readAll(job + "/50000001.plt");
     const std::size_t cut = plt.find("SP2;");
     ASSERT_NE(cut, std::string::npos);
     const std::size_t onFirst = cutLinesOf(cli::SvgSheet::fromFile(out + "/sheet-1.svg")).size();
@@ -207,13 +193,14 @@ TEST(Impose, TransparentPngsAndABadgeOnSheetsThatRunTakes) {
 
 TEST(Impose, ARollIsCutToTheLengthUsed) {
     TemporaryFolder folder;
-    const Result result = run({"impose", kFixtures + "star.png:40", "--sheet", "300mm x 2m",
-                               "--out", folder / "roll", "--rotate", "none"});
+    const Result result =
+        test::runProgram({"impose", kFixtures + "star.png:40", "--sheet", "300mm x 2m", "--out",
+                          folder / "roll", "--rotate", "none"});
     ASSERT_EQ(result.status, 0) << result.err;
     const cli::SvgSheet sheet = cli::SvgSheet::fromFile(folder / "roll/sheet-1.svg");
     EXPECT_LT(sheet.page().height, mmToPoints(300));
     EXPECT_EQ(cutLinesOf(sheet).size(), 40u);
-    EXPECT_NE(read(folder / "roll/sheet.json").find("\"roll\": true"), std::string::npos);
+    EXPECT_NE(readAll(folder / "roll/sheet.json").find("\"roll\": true"), std::string::npos);
 }
 
 TEST(Impose, RefusalsNameTheProblemAndWriteNothing) {
@@ -272,16 +259,16 @@ TEST(Impose, RefusalsNameTheProblemAndWriteNothing) {
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         arguments.insert(arguments.end(), {"--out", c.folder});
         const std::vector<std::string> before = namesIn(c.folder);
-        const Result result = run(arguments);
+        const Result result = test::runProgram(arguments);
         EXPECT_EQ(result.status, c.status) << result.err;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(namesIn(c.folder), before);
     }
     // With --force the earlier sheets give way.
     const Result forced =
-        run({"impose", star + ":2", "--sheet", "A4", "--out", earlier, "--force"});
+        test::runProgram({"impose", star + ":2", "--sheet", "A4", "--out", earlier, "--force"});
     ASSERT_EQ(forced.status, 0) << forced.err;
-    EXPECT_NE(read(earlier + "/sheet-1.svg"), "an earlier sheet");
+    EXPECT_NE(readAll(earlier + "/sheet-1.svg"), "an earlier sheet");
 }
 
 }  // namespace

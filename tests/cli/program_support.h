@@ -67,6 +67,18 @@ inline std::vector<std::string> issuedNumbers(const std::string& report) {
     return numbers;
 }
 
+// The command line run in this process, for a case that needs no guard: its exit status and
+// what it printed.
+struct ProgramResult {
+    int status = 0;
+    std::string out, err;
+};
+inline ProgramResult runProgram(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = cli::runCommandLine(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
 struct ChildLimits {
     long memoryMegabytes = 1024;  // growth of the resident memory over the parent's
     int seconds = 120;

@@ -20,27 +20,9 @@ using test::layer;
 using test::svgDocument;
 using test::TemporaryFolder;
 
-struct Result {
-    int status = 0;
-    std::string out, err;
-};
-
-Result run(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = cli::runCommandLine(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using Result = test::ProgramResult;
+using test::readAll;
+using test::writeAll;
 
 bool exists(const std::string& path) {
     return ::access(path.c_str(), F_OK) == 0;
@@ -116,13 +98,13 @@ TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
         SCOPED_TRACE(c.name);
         TemporaryFolder folder;
         const std::string sheet = folder / "test-sheet.svg", output = folder / "out.file";
-        write(sheet, c.sheet);
-        const Result result = run({c.verb, sheet, "-o", output});
+        writeAll(sheet, c.sheet);
+        const Result result = test::runProgram({c.verb, sheet, "-o", output});
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(result.err.rfind("tarnis ", 0), 0u) << result.err;
         EXPECT_FALSE(exists(output));
-        EXPECT_EQ(read(sheet), c.sheet);
+        EXPECT_EQ(readAll(sheet), c.sheet);
         EXPECT_EQ(result.out, "");
     }
 }
@@ -130,9 +112,9 @@ TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
 TEST(Program, MissingFilesAndFoldersAreNamed) {
     TemporaryFolder folder;
     const std::string sheet = folder / "s.svg";
-    write(sheet, svgDocument(kMarked + layer(qrLayerTitle("50000001"), "") +
-                             layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
-    const Result missingSheet = run({"marks", folder / "absent.svg"});
+    writeAll(sheet, svgDocument(kMarked + layer(qrLayerTitle("50000001"), "") +
+                                layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
+    const Result missingSheet = test::runProgram({"marks", folder / "absent.svg"});
     EXPECT_EQ(missingSheet.status, 1);
     EXPECT_NE(missingSheet.err.find("cannot read " + (folder / "absent.svg")), std::string::npos);
 
@@ -142,7 +124,7 @@ TEST(Program, MissingFilesAndFoldersAreNamed) {
           {"cut", sheet, "-o", folder / "no/such/out.plt"},
           {"qr", sheet, "-o", folder / "no/such/out.svg", "--counter", folder / "c.ini"},
           {"run", sheet, "--out", folder / "no/such"}}) {
-        const Result result = run(command);
+        const Result result = test::runProgram(command);
         EXPECT_EQ(result.status, 1) << command[0];
         EXPECT_NE(result.err.find("the folder " + (folder / "no/such") + " does not exist"),
                   std::string::npos)
@@ -152,11 +134,11 @@ TEST(Program, MissingFilesAndFoldersAreNamed) {
 }
 
 TEST(Program, UsageAndHelp) {
-    EXPECT_EQ(run({}).status, 2);
-    const Result help = run({"--help"});
+    EXPECT_EQ(test::runProgram({}).status, 2);
+    const Result help = test::runProgram({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: tarnis VERB SHEET.svg"), std::string::npos);
-    const Result version = run({"--version"});
+    const Result version = test::runProgram({"--version"});
     EXPECT_EQ(version.status, 0);
     // "tarnis 1.0": the project's version, a number.
     EXPECT_EQ(version.out.rfind("tarnis ", 0), 0u) << version.out;
@@ -164,7 +146,7 @@ TEST(Program, UsageAndHelp) {
     EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(version.out[7]))) << version.out;
     EXPECT_EQ(version.out.back(), '\n');
     for (const char* verb : {"marks", "qr", "pdf", "cut", "run"}) {
-        const Result verbHelp = run({verb, "--help"});
+        const Result verbHelp = test::runProgram({verb, "--help"});
         EXPECT_EQ(verbHelp.status, 0) << verb;
         EXPECT_EQ(verbHelp.out.rfind(std::string("Usage: tarnis ") + verb, 0), 0u) << verbHelp.out;
     }
@@ -180,7 +162,7 @@ TEST(Program, UsageAndHelp) {
         {{"pdf", "a.svg", "b.svg"}, "one sheet at a time"},
     };
     for (const Case& c : cases) {
-        const Result result = run(c.arguments);
+        const Result result = test::runProgram(c.arguments);
         EXPECT_EQ(result.status, 2) << c.message;
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         if (c.arguments[0] != "cutt")
@@ -193,17 +175,17 @@ TEST(Program, UsageAndHelp) {
 TEST(Program, QrIssuesNumbersFromTheCounterFile) {
     TemporaryFolder folder;
     const std::string sheet = folder / "s.svg", counter = folder / "counter.ini";
-    write(sheet, svgDocument(layer("Art", "")));
-    ASSERT_EQ(run({"qr", sheet, "--counter", counter}).status, 0);
-    EXPECT_EQ(read(counter), "[TARNISAIOP]\r\nQRCODE=50000001\r\n");
-    const Result second = run({"qr", sheet, "--counter", counter});
+    writeAll(sheet, svgDocument(layer("Art", "")));
+    ASSERT_EQ(test::runProgram({"qr", sheet, "--counter", counter}).status, 0);
+    EXPECT_EQ(readAll(counter), "[TARNISAIOP]\r\nQRCODE=50000001\r\n");
+    const Result second = test::runProgram({"qr", sheet, "--counter", counter});
     ASSERT_EQ(second.status, 0);
     // Where the number came from, and which number it replaces.
     EXPECT_EQ(second.out, sheet + ": job number 50000002 (from the counter " + counter + ")\n" +
                               sheet +
                               ": replaces job number 50000001 (dropped from the sheet; a number "
                               "once issued is never issued again)\n");
-    const std::string text = read(sheet);
+    const std::string text = readAll(sheet);
     EXPECT_EQ(text.find(qrLayerTitle("50000001")), std::string::npos);
     EXPECT_NE(text.find(qrLayerTitle("50000002")), std::string::npos);
 
@@ -212,12 +194,12 @@ TEST(Program, QrIssuesNumbersFromTheCounterFile) {
     for (const char* bad :
          {"[TARNISAIOP]\r\nQRCODE=abc\r\n", "[TARNISAIOP]\r\nQRCODE=999999999\r\n",
           "[TARNISAIOP]\r\nQRCODE=\r\n", "[TARNISAIOP]\r\n", ""}) {
-        write(counter, bad);
-        const Result refused = run({"qr", sheet, "--counter", counter});
+        writeAll(counter, bad);
+        const Result refused = test::runProgram({"qr", sheet, "--counter", counter});
         EXPECT_EQ(refused.status, 1);
         EXPECT_NE(refused.err.find("no job number issued"), std::string::npos) << refused.err;
-        EXPECT_EQ(read(counter), bad);
-        EXPECT_EQ(read(sheet), text);
+        EXPECT_EQ(readAll(counter), bad);
+        EXPECT_EQ(readAll(sheet), text);
     }
 }
 
@@ -234,7 +216,7 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
             std::ofstream numbers(folder / ("numbers-" + std::to_string(p)));
             for (int i = 0; i < kEach; ++i) {
                 const std::string sheet = folder / ("s" + std::to_string(p) + ".svg");
-                write(sheet, svgDocument(layer("Art", "")));
+                writeAll(sheet, svgDocument(layer("Art", "")));
                 std::ostringstream out, err;
                 if (cli::runCommandLine({"qr", sheet, "--counter", counter}, out, err) != 0)
                     ::_exit(1);
@@ -253,11 +235,11 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
     std::set<std::string> issued;
     for (int p = 0; p < kProcesses; ++p) {
         for (const std::string& number :
-             test::issuedNumbers(read(folder / ("numbers-" + std::to_string(p)))))
+             test::issuedNumbers(readAll(folder / ("numbers-" + std::to_string(p)))))
             issued.insert(number);
     }
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
-    EXPECT_EQ(counterValueIn(read(counter)), std::to_string(50000000 + kProcesses * kEach));
+    EXPECT_EQ(counterValueIn(readAll(counter)), std::to_string(50000000 + kProcesses * kEach));
 }
 
 // A mark nudged by hand, here the bottom-right one 0.5 mm higher than the bottom-left one: the
@@ -265,37 +247,40 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
 TEST(Program, CutMeasuresFromTheActualCornerMarks) {
     TemporaryFolder folder;
     const std::string sheet = folder / "s.svg";
-    write(sheet,
-          svgDocument(
-              layer(layer_title::marks,
-                    R"svg(<circle cx="90" cy="88.5827" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
-                    R"svg(<circle cx="10" cy="90" r="2"/><circle cx="10" cy="10" r="2"/>)svg") +
-              layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
-    const Result result = run({"cut", sheet, "-o", folder / "job.plt"});
+    writeAll(
+        sheet,
+        svgDocument(
+            layer(layer_title::marks,
+                  R"svg(<circle cx="90" cy="88.5827" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+                  R"svg(<circle cx="10" cy="90" r="2"/><circle cx="10" cy="10" r="2"/>)svg") +
+            layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
+    const Result result = test::runProgram({"cut", sheet, "-o", folder / "job.plt"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(read(folder / "job.plt"), "MD0,0,1109,1129,4;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
+    EXPECT_EQ(readAll(folder / "job.plt"),
+              "MD0,0,1109,1129,4;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
 }
 
 TEST(Program, CutNamesTheJobAfterItsNumber) {
     TemporaryFolder folder;
     const std::string sheet = folder / "s.svg";
-    write(sheet,
-          svgDocument(kMarked + layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
-    const Result unnamed = run({"cut", sheet});
+    writeAll(sheet, svgDocument(kMarked +
+                                layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg")));
+    const Result unnamed = test::runProgram({"cut", sheet});
     EXPECT_EQ(unnamed.status, 1);
     EXPECT_NE(unnamed.err.find("has no job number"), std::string::npos) << unnamed.err;
-    const Result named = run({"cut", sheet, "-o", folder / "job.plt"});
+    const Result named = test::runProgram({"cut", sheet, "-o", folder / "job.plt"});
     ASSERT_EQ(named.status, 0) << named.err;
     // Marks at (10, 10) and (90, 90) points; the line along the top from the first mark.
-    EXPECT_EQ(read(folder / "job.plt"), "MD0,0,1129,1129,4;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
+    EXPECT_EQ(readAll(folder / "job.plt"),
+              "MD0,0,1129,1129,4;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
 
-    ASSERT_EQ(run({"qr", sheet, "--counter", folder / "c.ini"}).status, 0);
+    ASSERT_EQ(test::runProgram({"qr", sheet, "--counter", folder / "c.ini"}).status, 0);
     const std::string here = std::filesystem::current_path().string();
     ASSERT_EQ(::chdir(folder.path().c_str()), 0);
-    const Result numbered = run({"cut", sheet});
+    const Result numbered = test::runProgram({"cut", sheet});
     ASSERT_EQ(::chdir(here.c_str()), 0);
     ASSERT_EQ(numbered.status, 0) << numbered.err;
-    EXPECT_EQ(read(folder / "50000001.plt"),
+    EXPECT_EQ(readAll(folder / "50000001.plt"),
               "MD0,0,1129,1129,5;IN;PA;SP1;SP2;PU0,0;PD0,1129;PU;!PG;");
 }
 
@@ -306,19 +291,20 @@ TEST(Program, RunWritesTheFourOutputsAndLeavesTheSheet) {
         svgDocument(layer("Art", R"svg(<circle cx="50" cy="50" r="20" fill="red"/>)svg") +
                         layer(layer_title::cut, R"svg(<circle cx="50" cy="50" r="21"/>)svg"),
                     R"svg(width="100mm" height="100mm" viewBox="0 0 100 100")svg");
-    write(sheet, text);
+    writeAll(sheet, text);
     ASSERT_EQ(::mkdir((folder / "out").c_str(), 0755), 0);
     const Result result =
-        run({"run", sheet, "--out", folder / "out", "--counter", folder / "c.ini"});
+        test::runProgram({"run", sheet, "--out", folder / "out", "--counter", folder / "c.ini"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(read(sheet), text);
+    EXPECT_EQ(readAll(sheet), text);
     for (const char* name : {"sheet.svg", "sheet.pdf", "50000001.plt", "sheet-preview.png"})
         EXPECT_TRUE(exists(folder / "out/" + name)) << name;
-    EXPECT_EQ(read(folder / "out/sheet.pdf").substr(0, 5), "%PDF-");
-    EXPECT_EQ(read(folder / "out/sheet-preview.png").substr(1, 3), "PNG");
+    EXPECT_EQ(readAll(folder / "out/sheet.pdf").substr(0, 5), "%PDF-");
+    EXPECT_EQ(readAll(folder / "out/sheet-preview.png").substr(1, 3), "PNG");
     // The job is what `cut` makes of the sheet that `run` wrote.
-    ASSERT_EQ(run({"cut", folder / "out/sheet.svg", "-o", folder / "again.plt"}).status, 0);
-    EXPECT_EQ(read(folder / "again.plt"), read(folder / "out/50000001.plt"));
+    ASSERT_EQ(
+        test::runProgram({"cut", folder / "out/sheet.svg", "-o", folder / "again.plt"}).status, 0);
+    EXPECT_EQ(readAll(folder / "again.plt"), readAll(folder / "out/50000001.plt"));
     // No temporary file is left behind.
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder / "out"))
