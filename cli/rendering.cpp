@@ -10,8 +10,8 @@
 #include <cmath>
 #include <future>
 #include <memory>
-#include <string_view>
 
+#include "core/job_reading.h"
 #include "library_owners.h"
 #include "user_error.h"
 
@@ -190,18 +190,6 @@ void coverPageWithNothing(cairo_t* context, const page_size& page) {
     cairo_restore(context);
 }
 
-// Reads the integer at `text`, advancing past it.
-bool takeInteger(std::string_view& text, long& value) {
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-') ++i;
-    const std::size_t digitsFrom = i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == digitsFrom) return false;
-    value = std::stol(std::string(text.substr(0, i)));
-    text.remove_prefix(i);
-    return true;
-}
-
 }  // namespace
 
 PictureSize pictureSize(const page_size& page, double dpi) {
@@ -319,32 +307,13 @@ void renderCoverage(const std::string& svgText, const std::string& baseFile, con
 }
 
 std::vector<JobStroke> jobStrokes(const std::string& jobText, const point& firstMark) {
-    std::vector<JobStroke> strokes;
     constexpr double kPointsPerUnit = 72 / 25.4 / 40;
-    int pen = 0;
-    std::string_view text = jobText;
-    while (!text.empty()) {
-        const std::size_t end = text.find(';');
-        std::string_view command = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        const std::string_view name = command.substr(0, 2);
-        command.remove_prefix(name.size());
-        if (name == "SP") {
-            pen = command == "1" ? 1 : 2;
-            continue;
-        }
-        if (name != "PU" && name != "PD") continue;
-        if (name == "PU" && !command.empty()) strokes.push_back({pen, {}});
-        long down = 0, right = 0;
-        while (!strokes.empty() && takeInteger(command, down) && !command.empty() &&
-               command.front() == ',') {
-            command.remove_prefix(1);
-            if (!takeInteger(command, right)) break;
-            strokes.back().points.push_back(
-                {firstMark.x + static_cast<double>(right) * kPointsPerUnit,
-                 firstMark.y + static_cast<double>(down) * kPointsPerUnit});
-            if (!command.empty() && command.front() == ',') command.remove_prefix(1);
-        }
+    std::vector<JobStroke> strokes;
+    for (const PlotterStroke& read : readJobStrokes(jobText)) {
+        JobStroke& stroke = strokes.emplace_back(JobStroke{read.pen, {}});
+        for (const PlotterPoint& at : read.points)
+            stroke.points.push_back({firstMark.x + static_cast<double>(at.right) * kPointsPerUnit,
+                                     firstMark.y + static_cast<double>(at.down) * kPointsPerUnit});
     }
     return strokes;
 }

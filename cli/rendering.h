@@ -59,9 +59,8 @@ using AlphaRowSink = std::function<void(const unsigned char* alpha)>;
 void renderCoverage(const std::string& svgText, const std::string& baseFile, const page_size& page,
                     double dpi, const PictureSize& size, const AlphaRowSink& takeRow);
 
-// The polylines of a job text, as the plotter moves: "PU" starts one, "PD" continues it, "SPn"
-// picks the pen. Coordinates are turned into page points from `firstMark`, the top-left mark's
-// centre in page points (y down).
+// The polylines of a job text as the plotter moves (readJobStrokes), turned into page points from
+// `firstMark`, the top-left mark's centre in page points (y down).
 std::vector<JobStroke> jobStrokes(const std::string& jobText, const point& firstMark);
 
 }  // namespace tarnis::cli

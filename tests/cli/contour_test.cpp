@@ -404,13 +404,7 @@ TEST_F(ContourTest, RunMakesTheCutLinesFirstAndSpendsNoNumberWhenItCannot) {
     EXPECT_NE(run.out.find("2 cut lines made around the artwork, 2 mm out"), std::string::npos)
         << run.out;
     const std::string job = readAll(out + "/50000001.plt");
-    const std::size_t cutPen = job.find("SP2;");
-    ASSERT_NE(cutPen, std::string::npos);
-    std::size_t cutPaths = 0;
-    for (std::size_t at = job.find("PU", cutPen); at != std::string::npos;
-         at = job.find("PU", at + 2))
-        if (job.compare(at, 3, "PU;") != 0) ++cutPaths;
-    EXPECT_EQ(cutPaths, 2u) << job;
+    EXPECT_EQ(cutStrokes(job), 2u) << job;
 
     writeAll(
         sheet,

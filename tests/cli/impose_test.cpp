@@ -183,12 +183,8 @@ TEST(Impose, TransparentPngsAndABadgeOnSheetsThatRunTakes) {
     const Result ran = test::runProgram(
         {"run", out + "/sheet-1.svg", "--out", job, "--counter", folder / "counter.ini"});
     ASSERT_EQ(ran.status, 0) << ran.err;
-    const std::string plt = readAll(job + "/50000001.plt");
-    const std::size_t cut = plt.find("SP2;");
-    ASSERT_NE(cut, std::string::npos);
     const std::size_t onFirst = cutLinesOf(cli::SvgSheet::fromFile(out + "/sheet-1.svg")).size();
-    // Each polyline starts with PU; the job ends with "PU;!PG;".
-    EXPECT_EQ(occurrences(plt.substr(cut), "PU") - 1, onFirst);
+    EXPECT_EQ(test::cutStrokes(readAll(job + "/50000001.plt")), onFirst);
 }
 
 TEST(Impose, ARollIsCutToTheLengthUsed) {

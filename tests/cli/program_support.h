@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "core/job_reading.h"
 #include "svg_test_support.h"
 
 namespace tarnis::test {
@@ -34,6 +35,13 @@ inline std::string readAll(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The cut pen's strokes in a job text, as the plotter reads it.
+inline std::size_t cutStrokes(const std::string& jobText) {
+    const std::vector<PlotterStroke> strokes = readJobStrokes(jobText);
+    return static_cast<std::size_t>(std::count_if(
+        strokes.begin(), strokes.end(), [](const PlotterStroke& s) { return s.pen == 2; }));
 }
 
 inline void writeAll(const std::string& path, const std::string& text) {

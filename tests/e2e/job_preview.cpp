@@ -18,44 +18,23 @@
 #include <string>
 #include <vector>
 
+#include "core/job_reading.h"
+
 namespace {
 
-struct Preview {
-    QPainter& painter;
-    double pixelsPerUnit;  // image pixels per plotter unit
-    QPointF origin;        // the first mark, in pixels
-    QPointF pen;           // where the pen is
-
-    QPointF toPixels(long down, long right) const {
-        return origin + QPointF(static_cast<double>(right) * pixelsPerUnit,
-                                static_cast<double>(down) * pixelsPerUnit);
-    }
-};
-
-std::vector<long> numbersOf(const std::string& arguments) {
-    std::vector<long> numbers;
-    std::stringstream in(arguments);
-    std::string number;
-    while (std::getline(in, number, ',')) numbers.push_back(std::stol(number));
-    return numbers;
-}
-
-// Runs one HPGL instruction ("SP2", "PU12,34", "PD1,2,3,4", ...).
-void run(Preview& preview, const std::string& instruction) {
-    const std::string command = instruction.substr(0, 2);
-    if (command != "SP" && command != "PU" && command != "PD") return;  // IN, PA, !PG, ...
-    const std::vector<long> numbers = numbersOf(instruction.substr(2));
-    if (command == "SP") {
-        const QColor colour = numbers.at(0) == 1 ? QColor(0, 90, 255) : QColor(230, 0, 0);
-        preview.painter.setPen(QPen(colour, 2.0));
-    } else if (command == "PU" && numbers.size() >= 2) {
-        preview.pen = preview.toPixels(numbers[0], numbers[1]);
-    } else if (command == "PD") {
-        for (size_t i = 0; i + 1 < numbers.size(); i += 2) {
-            const QPointF next = preview.toPixels(numbers[i], numbers[i + 1]);
-            preview.painter.drawLine(preview.pen, next);
-            preview.pen = next;
-        }
+// Crease lines blue, cut lines red, each 2 pixels wide.
+void drawStrokes(QPainter& painter, const std::vector<tarnis::PlotterStroke>& strokes, double dpi,
+                 QPointF firstMark) {
+    const double pixelsPerUnit = dpi / 25.4 * 0.025;
+    auto toPixels = [&](const tarnis::PlotterPoint& at) {
+        return firstMark + QPointF(static_cast<double>(at.right) * pixelsPerUnit,
+                                   static_cast<double>(at.down) * pixelsPerUnit);
+    };
+    for (const tarnis::PlotterStroke& stroke : strokes) {
+        const QColor colour = stroke.pen == 1 ? QColor(0, 90, 255) : QColor(230, 0, 0);
+        painter.setPen(QPen(colour, 2.0));
+        for (size_t i = 1; i < stroke.points.size(); ++i)
+            painter.drawLine(toPixels(stroke.points[i - 1]), toPixels(stroke.points[i]));
     }
 }
 
@@ -77,20 +56,12 @@ int main(int argc, char** argv) {
     std::stringstream job;
     job << in.rdbuf();
 
-    try {
-        QPainter painter(&sheet);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double pixelsPerPoint = dpi / 72;
-        Preview preview{painter, dpi / 25.4 * 0.025,
-                        QPointF(std::stod(argv[3]) * pixelsPerPoint, std::stod(argv[4]) * pixelsPerPoint),
-                        QPointF()};
-        std::string instruction;
-        while (std::getline(job, instruction, ';'))
-            run(preview, instruction);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "cannot read the job: %s\n", error.what());
-        return 1;
-    }
+    QPainter painter(&sheet);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double pixelsPerPoint = dpi / 72;
+    drawStrokes(painter, tarnis::readJobStrokes(job.str()), dpi,
+                QPointF(std::stod(argv[3]) * pixelsPerPoint, std::stod(argv[4]) * pixelsPerPoint));
+    painter.end();
     if (!sheet.save(argv[6])) {
         std::fprintf(stderr, "cannot write %s\n", argv[6]);
         return 1;
