@@ -1,22 +1,16 @@
 #include "sheet_drawing.h"
 
-#include <qrencode.h>
-
 #include <cmath>
 #include <cstdio>
-#include <memory>
+#include <optional>
 
+#include "core/qr_symbol.h"
 #include "svg_number.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
 
 namespace {
-
-struct QrCodeFree {
-    void operator()(QRcode* code) const { QRcode_free(code); }
-};
-using QrSymbol = std::unique_ptr<QRcode, QrCodeFree>;
 
 // Children of a drawing layer are written in page points, y growing down the page: the host's
 // document coordinates with y negated.
@@ -114,7 +108,7 @@ std::vector<std::string> drawMarksAndGuides(SvgSheet& sheet, const SheetSettings
 }
 
 void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::string& number) {
-    const QrSymbol symbol(QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+    const std::optional<QrSymbol> symbol = encodeJobNumber(number);
     if (!symbol) throw UserError("could not make a QR code of the job number " + number);
 
     // Every QR layer goes, not only the first: one left behind would name the job file after a
@@ -125,7 +119,8 @@ void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::stri
     // Abutting squares leave hairline seams when a renderer smooths their edges.
     set(layer, "style", "shape-rendering:crispEdges");
     const std::string style = fillStyle(kMarkBlack);
-    for (const module_square& m : qrModuleSquares(settings, symbol->width, symbol->data)) {
+    for (const module_square& m :
+         qrModuleSquares(settings, symbol->width, symbol->modules.data())) {
         pugi::xml_node element = sheet.appendToLayer(layer, "rect");
         set(element, "x", x(m.left));
         set(element, "y", y(m.top));

@@ -2,12 +2,11 @@
 // squares (as the plug-in draws it), the number as point text under it, a mark, and a layer that
 // does not print. pdf_renders.sh renders and reads it back.
 //   pdf_fixture.exe <out.pdf> [--no-text]
-#include <qrencode.h>
-
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <optional>
 
+#include "core/qr_symbol.h"
 #include "document.h"
 #include "geometry.h"
 #include "host.h"
@@ -25,8 +24,7 @@ const double kMarkDiameter = mm(5);
 // The symbol as the plug-in places it: 10 mm square, 0.5 mm right of the mark, centred on the
 // mark's height, with the number as text 3 mm left of and below its bottom-left corner.
 hostsim::Layer qrLayer(const char* number, bool withText) {
-    std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeString(number, 0, QR_ECLEVEL_H, QR_MODE_8, 1), QRcode_free);
+    const std::optional<tarnis::QrSymbol> code = tarnis::encodeJobNumber(number);
     hostsim::Layer layer = hostsim::makeLayer(u"二维码:50000001");
     if (!code) return layer;
     const double size = mm(10);
@@ -34,7 +32,7 @@ hostsim::Layer qrLayer(const char* number, bool withText) {
     const double module = size / code->width;
     for (int row = 0; row < code->width; ++row) {
         for (int col = 0; col < code->width; ++col) {
-            if (!(code->data[row * code->width + col] & 1)) continue;
+            if (!code->dark(row, col)) continue;
             const double y = top - module * row, x = left + module * col;
             hostsim::Art square = hostsim::rectangleShape(y, x, y - module, x + module, false);
             square.style.fill = true;

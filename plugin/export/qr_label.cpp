@@ -1,10 +1,9 @@
 // The "Q" command: the next job number as a QR code right of the top-left registration mark, with
 // the number as text under it, on a QR layer whose title carries the number.
-#include <qrencode.h>
-
-#include <memory>
+#include <optional>
 
 #include "commands.h"
+#include "core/qr_symbol.h"
 #include "core/sheet_layout.h"
 #include "layer_reading.h"
 #include "ledger_commands.h"
@@ -13,11 +12,6 @@
 namespace tarnis {
 
 namespace {
-
-struct QrCodeFree {
-    void operator()(QRcode* code) const { QRcode_free(code); }
-};
-using QrSymbol = std::unique_ptr<QRcode, QrCodeFree>;
 
 // The number is spent once issued: the operator is told so, and that the next press draws anew.
 Said notDrawn(const std::string& number, const Wording& why) {
@@ -42,9 +36,10 @@ AILayerHandle insertQrLayer(const std::string& number, AILayerHandle current, Ne
 
 // Dark modules as abutting squares, where the shared layout puts them. They belong to the new
 // layer, which takes them with it if the command stops.
-void drawModules(const SheetSettings& sheet, const QRcode& symbol) {
+void drawModules(const SheetSettings& sheet, const QrSymbol& symbol) {
     const AIPathStyle module = fillStyle(kMarkBlack);
-    for (const module_square& square : qrModuleSquares(sheet, symbol.width, symbol.data)) {
+    for (const module_square& square :
+         qrModuleSquares(sheet, symbol.width, symbol.modules.data())) {
         NewArt drawn = host::shapes.rectangle(square.top, square.left, square.bottom, square.right);
         host::path.setStyle(drawn.get(), module);
         drawn.release();
@@ -59,7 +54,7 @@ void drawNumberText(const std::string& number, AIRealPoint anchor) {
     drawn.release();
 }
 
-void drawLabel(const JobSettings& s, const std::string& number, const QRcode& symbol) {
+void drawLabel(const JobSettings& s, const std::string& number, const QrSymbol& symbol) {
     const qr_placement placement = qrPlacement(s.sheet, symbol.width);
     step(notDrawn(number, say::kOlderQrStays), removeOldQrLayers);
 
@@ -83,7 +78,7 @@ Notice drawQrLabel(const JobSettings& s) {
     return runCommand(say::kQrStopped, [&] {
         // From the shop's job ledger when the settings name one, else from the counter file.
         const std::string number = issueJobNumber();
-        const QrSymbol symbol(QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
+        const std::optional<QrSymbol> symbol = encodeJobNumber(number);
         if (!symbol) throw CommandStopped(notDrawn(number, say::kNoQrSymbol));
         drawLabel(s, number, *symbol);
     });

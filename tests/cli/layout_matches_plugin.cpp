@@ -2,14 +2,14 @@
 // run (the host simulator's document after M and Q):
 //   layout_matches_plugin document.json number.txt
 // Prints each difference and fails on any.
-#include <qrencode.h>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <iostream>
-#include <memory>
+#include <optional>
 #include <sstream>
 
+#include "qr_symbol.h"
 #include "sheet_layout.h"
 
 namespace {
@@ -88,15 +88,11 @@ void checkMarks(const json& document, const tarnis::SheetSettings& s,
     }
 }
 
-struct QrCodeFree {
-    void operator()(QRcode* code) const { QRcode_free(code); }
-};
-
 void checkQr(const json& document, const tarnis::SheetSettings& s, const std::string& number) {
     const json& art = layerTitled(document, tarnis::qrLayerTitle(number)).at("art");
-    const std::unique_ptr<QRcode, QrCodeFree> symbol(
-        QRcode_encodeString(number.c_str(), 0, QR_ECLEVEL_H, QR_MODE_8, 1));
-    const auto squares = tarnis::qrModuleSquares(s, symbol->width, symbol->data);
+    const std::optional<tarnis::QrSymbol> symbol = tarnis::encodeJobNumber(number);
+    if (!symbol) throw std::runtime_error("no QR symbol for " + number);
+    const auto squares = tarnis::qrModuleSquares(s, symbol->width, symbol->modules.data());
     if (art.size() != squares.size() + 1)
         throw std::runtime_error("not the symbol's modules and a text");
     for (std::size_t i = 0; i < squares.size(); ++i) {
