@@ -8,28 +8,6 @@ namespace {
 
 Host::State* currentState = nullptr;
 
-constexpr char kBasicSuite[] = "SP Basic Suite";
-
-AIErr acquireSuite(const char* name, int32_t version, const void** suite) {
-    try {
-        Host::State& host = Host::State::current();
-        if (host.faultMode.failsNow(kBasicSuite, "AcquireSuite")) return kInjectedFaultErr;
-        return host.suites.acquire(name, version, suite);
-    } catch (...) {
-        return kAIBadParameterErr;
-    }
-}
-
-AIErr releaseSuite(const char* name, int32_t version) {
-    try {
-        Host::State& host = Host::State::current();
-        if (host.faultMode.failsNow(kBasicSuite, "ReleaseSuite")) return kInjectedFaultErr;
-        return host.suites.release(name, version);
-    } catch (...) {
-        return kAIBadParameterErr;
-    }
-}
-
 AILayerHandle layerHandle(uint32_t id) {
     return reinterpret_cast<AILayerHandle>(static_cast<uintptr_t>(id));
 }
@@ -42,8 +20,7 @@ uint32_t idOf(const void* handle) {
 
 }  // namespace
 
-Host::State::State(int year_)
-    : year(year_), suites(year_, counters), basic{acquireSuite, releaseSuite} {
+Host::State::State(int year_) : year(year_), suites(year_, counters), basic(basicSuiteFunctions()) {
     if (currentState) throw std::logic_error("only one Host may live at a time");
     currentState = this;
     foreignMenuItem.item = {"(not the plug-in's)", "", "", false};

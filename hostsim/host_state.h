@@ -1,14 +1,14 @@
 // Everything the host keeps while it runs a plug-in: the loaded module, the open document and
 // every handle handed out, found again through lookups that fail with a host code. The rooms it
 // keeps: fault_mode.h (failing calls on purpose, and the poison they leave), art_index.h (the
-// handles of layers and art), host_strings.h, and serve.h (what runs around every suite call).
+// handles of layers and art), host_strings.h, save_dialog.h (the dialogs answered from the
+// script), and serve.h (what runs around every suite call).
 #ifndef TARNIS_HOSTSIM_HOST_STATE_H
 #define TARNIS_HOSTSIM_HOST_STATE_H
 
 #include <windows.h>
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <set>
 #include <string>
@@ -23,20 +23,11 @@
 #include "host_error.h"
 #include "host_strings.h"
 #include "registry.h"
+#include "save_dialog.h"
 #include "suite_catalogue.h"
 #include "win32_owners.h"
 
 namespace hostsim {
-
-// The modal save dialogs of a run and the scripted answers for them (save_dialog.cpp).
-struct SaveDialogs {
-    std::deque<std::optional<std::string>> answers;
-    std::optional<std::string> lastProposedName, lastProposedFolder;
-    int shown = 0;
-    std::vector<HWND>
-        answered;  // dialogs already answered, so a re-activation is not answered again
-    UniqueHook hook;
-};
 
 class Host::State {
 public:
@@ -136,11 +127,10 @@ private:
     ArtIndex artIndex;  // the handles of the document's layers and art
 };
 
-// Panel window procedure and installation of the save dialog hook.
+// The panel window procedure.
 void registerPanelWindowClass();
 HWND createPanelWindow(const std::u16string& title, AISize clientSize, AIPanel* panel);
 LRESULT CALLBACK panelWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void installSaveDialogHook(SaveDialogs& dialogs);
 
 // Runs a host command by its identifier (suites_actions.cpp).
 AIErr invokeHostCommand(Host::State& host, uint32_t commandId);

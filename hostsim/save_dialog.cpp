@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "host_state.h"
+#include "save_dialog.h"
 
 namespace hostsim {
 namespace {

@@ -60,6 +60,9 @@ private:
     size_t nextStub_ = 0;
 };
 
+// The basic suite: acquiring and releasing the others through the live host's SuiteServer.
+SPBasicSuite basicSuiteFunctions();
+
 // Each suite family's tables, from its own file. Version selects the layout where it changes.
 SuiteTable pluginsSuiteTable(TableBuilder&, const SuiteVersion&);
 SuiteTable notifierSuiteTable(TableBuilder&, const SuiteVersion&);

@@ -1,10 +1,33 @@
-// The plug-in's own registration with the host: its name, notifiers, access lock, app contexts.
+// The plug-in's own registration with the host: the basic suite it acquires every other suite
+// through, its name, notifiers, access lock, app contexts.
 #include <cstddef>
 
 #include "serve.h"
 
 namespace hostsim {
 namespace {
+
+constexpr char kBasicSuite[] = "SP Basic Suite";
+
+AIErr acquireSuite(const char* name, int32_t version, const void** suite) {
+    try {
+        Host::State& host = Host::State::current();
+        if (host.faultMode.failsNow(kBasicSuite, "AcquireSuite")) return kInjectedFaultErr;
+        return host.suites.acquire(name, version, suite);
+    } catch (...) {
+        return kAIBadParameterErr;
+    }
+}
+
+AIErr releaseSuite(const char* name, int32_t version) {
+    try {
+        Host::State& host = Host::State::current();
+        if (host.faultMode.failsNow(kBasicSuite, "ReleaseSuite")) return kInjectedFaultErr;
+        return host.suites.release(name, version);
+    } catch (...) {
+        return kAIBadParameterErr;
+    }
+}
 
 static_assert(offsetof(SPPluginsSuite, SetPluginName) == 23 * sizeof(AnyProc));
 static_assert(offsetof(AIContextSuite, PopAppContext) == 2 * sizeof(AnyProc));
@@ -55,6 +78,10 @@ AIErr popAppContext(AIAppContextHandle context) {
 }
 
 }  // namespace
+
+SPBasicSuite basicSuiteFunctions() {
+    return {acquireSuite, releaseSuite};
+}
 
 SuiteTable pluginsSuiteTable(TableBuilder& builder, const SuiteVersion& suite) {
     return builder.build<SPPluginsSuite>(
