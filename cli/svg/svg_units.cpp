@@ -15,16 +15,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // How many characters of `text` form a number in the SVG grammar:
 //   sign? (digits ("." digits?)? | "." digits) (("e" | "E") sign? digits)?
 std::size_t numberLength(std::string_view text) {

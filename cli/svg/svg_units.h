@@ -6,6 +6,17 @@
 
 namespace tarnis::cli {
 
+// White space as CSS and the SVG attribute grammars count it (form feed included, unlike XML).
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+inline std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
 enum class LengthUnit { none, px, pt, pc, mm, cm, in, q, percent, vw, vh, vmin, vmax };
 
 struct Length {

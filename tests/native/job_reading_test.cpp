@@ -30,6 +30,10 @@ struct ReadingCase {
     std::vector<PlotterStroke> strokes;
 };
 
+void PrintTo(const ReadingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class ReadJobStrokes : public ::testing::TestWithParam<ReadingCase> {};
 
 TEST_P(ReadJobStrokes, FollowsThePen) {
