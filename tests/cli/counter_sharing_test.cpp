@@ -49,37 +49,10 @@ TEST(CounterSharing, EveryNameOfTheCounterSharesOneLock) {
     ASSERT_EQ(::symlink("../real/counter.ini", link.c_str()), 0);
     writeAll(counter, counterText(50000000));
     constexpr int kProcesses = 8, kEach = 8;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const std::string sheet = folder / ("s" + std::to_string(p) + ".svg");
-            std::ofstream numbers(folder / ("numbers-" + std::to_string(p)));
-            for (int i = 0; i < kEach; ++i) {
-                writeAll(sheet, kPlainSheet);
-                std::ostringstream out, err;
-                const std::string name = p % 2 == 0 ? counter : link;
-                if (cli::runCommandLine({"qr", sheet, "--counter", name}, out, err) != 0)
-                    ::_exit(1);
-                numbers << out.str();
-            }
-            numbers.close();
-            ::_exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    std::set<std::string> issued;
-    for (int p = 0; p < kProcesses; ++p) {
-        for (const std::string& number :
-             test::issuedNumbers(readAll(folder / ("numbers-" + std::to_string(p)))))
-            issued.insert(number);
-    }
+    const test::ConcurrentIssues issues = test::issueFromProcesses(
+        folder.path(), kProcesses, kEach, [&](int p) { return p % 2 == 0 ? counter : link; });
+    EXPECT_TRUE(issues.allRan);
+    const std::set<std::string> issued(issues.numbers.begin(), issues.numbers.end());
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
     EXPECT_EQ(readAll(counter), counterText(50000000 + kProcesses * kEach));
     EXPECT_TRUE(isLink(link)) << "the link was replaced by a file";

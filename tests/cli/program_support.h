@@ -75,6 +75,50 @@ inline std::vector<std::string> issuedNumbers(const std::string& report) {
     return numbers;
 }
 
+// `qr` run `each` times in each of `processes` forked processes at once, every process on a sheet
+// of its own in `folder` and with the counter file `counterOf(process)`: every number they
+// reported issuing, and whether every process ran all its runs.
+struct ConcurrentIssues {
+    std::vector<std::string> numbers;
+    bool allRan = true;
+};
+inline ConcurrentIssues issueFromProcesses(const std::string& folder, int processes, int each,
+                                           const std::function<std::string(int)>& counterOf) {
+    std::vector<pid_t> children;
+    ConcurrentIssues issues;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = ::fork();
+        if (child < 0) {
+            issues.allRan = false;
+            break;
+        }
+        if (child == 0) {
+            const std::string sheet = folder + "/s" + std::to_string(p) + ".svg";
+            std::ofstream numbers(folder + "/numbers-" + std::to_string(p));
+            for (int i = 0; i < each; ++i) {
+                writeAll(sheet, svgDocument(layer("Art", "")));
+                std::ostringstream out, err;
+                if (cli::runCommandLine({"qr", sheet, "--counter", counterOf(p)}, out, err) != 0)
+                    ::_exit(1);
+                numbers << out.str();
+            }
+            numbers.close();
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        issues.allRan = ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+                        WEXITSTATUS(status) == 0 && issues.allRan;
+    }
+    for (int p = 0; p < processes; ++p) {
+        for (std::string& number : issuedNumbers(readAll(folder + "/numbers-" + std::to_string(p))))
+            issues.numbers.push_back(std::move(number));
+    }
+    return issues;
+}
+
 // The command line run in this process, for a case that needs no guard: its exit status and
 // what it printed.
 struct ProgramResult {

@@ -208,36 +208,10 @@ TEST(Program, ConcurrentProcessesNeverShareANumber) {
     TemporaryFolder folder;
     const std::string counter = folder / "shared.ini";
     constexpr int kProcesses = 4, kEach = 8;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::ofstream numbers(folder / ("numbers-" + std::to_string(p)));
-            for (int i = 0; i < kEach; ++i) {
-                const std::string sheet = folder / ("s" + std::to_string(p) + ".svg");
-                writeAll(sheet, svgDocument(layer("Art", "")));
-                std::ostringstream out, err;
-                if (cli::runCommandLine({"qr", sheet, "--counter", counter}, out, err) != 0)
-                    ::_exit(1);
-                numbers << out.str();
-            }
-            numbers.close();
-            ::_exit(0);
-        }
-        children.push_back(child);
-    }
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    std::set<std::string> issued;
-    for (int p = 0; p < kProcesses; ++p) {
-        for (const std::string& number :
-             test::issuedNumbers(readAll(folder / ("numbers-" + std::to_string(p)))))
-            issued.insert(number);
-    }
+    const test::ConcurrentIssues issues =
+        test::issueFromProcesses(folder.path(), kProcesses, kEach, [&](int) { return counter; });
+    EXPECT_TRUE(issues.allRan);
+    const std::set<std::string> issued(issues.numbers.begin(), issues.numbers.end());
     EXPECT_EQ(issued.size(), static_cast<std::size_t>(kProcesses * kEach));
     EXPECT_EQ(counterValueIn(readAll(counter)), std::to_string(50000000 + kProcesses * kEach));
 }
