@@ -4,8 +4,8 @@
 
 #include "ai_error.h"
 #include "commands.h"
-#include "host_calls.h"
 #include "my_plugin.h"
+#include "surface_calls.h"
 
 namespace tarnis {
 
@@ -45,55 +45,38 @@ void createButtons(HWND hDlg) {
 
 // The panel's platform window; null when the host gives none.
 HWND panelWindow(AIPanelRef panel) {
-    AIPlatformWindow window = nullptr;
-    if (withPanelSuite([&](const auto& s) { return s.GetPlatformWindow(panel, &window); }) !=
-        kAINoErr)
-        return nullptr;
-    return static_cast<HWND>(window);
+    return static_cast<HWND>(tolerated::platformWindow(panel));
+}
+
+// Runs the body of a panel callback. After "Unload" the suites are given back and no host call
+// can be made; a call the host refuses ends the callback there, leaving things as they are, and
+// nothing is thrown back into the host.
+template <class Body>
+void asPanelCallback(Body&& body) noexcept {
+    if (!suitesHeld()) return;
+    try {
+        body();
+    } catch (...) {
+    }
 }
 
 }  // namespace
 
 void MyPluginPlugin::buildCommandSurface() {
-    ai::check(gSuites.menu->AddMenuItemZString(pluginRef(), "Tarnis", "Tool Palettes", "Tarnis", 0,
-                                               &panelMenuItem));
-    ai::check(gSuites.flyoutMenu->Create(&flyoutMenu));
-
-    AIErr created = kAINoErr;
-    {
-        const HostString id = HostString::fromPlatformText("Tarnis");
-        const HostString title = HostString::fromPlatformText("Tarnis");
-        created = withPanelSuite([&](const auto& s) {
-            return s.Create(pluginRef(), id.get(), title.get(), 3, &kPanelSize, true, flyoutMenu,
-                            this, &panelRef);
-        });
-    }
-    ai::check(created);
+    panelMenuItem = host::menus.add(pluginRef(), "Tarnis", "Tool Palettes", "Tarnis");
+    flyoutMenu = host::flyouts.create();
+    panelRef =
+        host::panels.create(pluginRef(), "Tarnis", "Tarnis", 3, kPanelSize, true, flyoutMenu, this);
 
     // The flyout item and the panel's sizes are comfort only: a host that refuses them still gets
     // a panel whose buttons work. The item's check mark needs the item.
-    AIErr appended = kAINoErr;
-    {
-        const HostString text = HostString::fromPlatformText("Add QR Code");
-        appended = gSuites.flyoutMenu->AppendItem(flyoutMenu, kAddQrCodeItem, text.get());
-    }
-    if (appended == kAINoErr)
-        tolerate(gSuites.flyoutMenu->SetItemMark(flyoutMenu, kAddQrCodeItem,
-                                                 kAIPanelFlyoutMenuItemMark_CHECK));
+    if (tolerated::appendFlyoutItem(flyoutMenu, kAddQrCodeItem, "Add QR Code"))
+        tolerated::setFlyoutItemMark(flyoutMenu, kAddQrCodeItem, kAIPanelFlyoutMenuItemMark_CHECK);
+    tolerated::setPanelSizes(panelRef, kPanelSize, kNoSize, kNoSize, kNoSize);
+    tolerated::setPanelSize(panelRef, kPanelSize);
 
-    withPanelSuite([&](const auto& s) {
-        tolerate(s.SetSizes(panelRef, &kPanelSize, &kNoSize, &kNoSize, &kNoSize));
-        tolerate(s.SetSize(panelRef, &kPanelSize));
-        return kAINoErr;
-    });
-    withPanelSuite([&](const auto& s) {
-        ai::check(s.SetFlyoutMenuProc(panelRef, flyoutMenuProc));
-        ai::check(s.SetVisibilityChangedNotifyProc(panelRef, visibilityChangedProc));
-        ai::check(s.SetSizeChangedNotifyProc(panelRef, sizeChangedProc));
-        ai::check(s.SetStateChangedNotifyProc(panelRef, stateChangedProc));
-        ai::check(s.SetClosedByUserNotifyProc(panelRef, closedByUserProc));
-        return kAINoErr;
-    });
+    host::panels.setCallbacks(panelRef, {flyoutMenuProc, visibilityChangedProc, sizeChangedProc,
+                                         stateChangedProc, closedByUserProc});
 
     // A host that gives no platform window gets a panel without content.
     HWND hDlg = panelWindow(panelRef);
@@ -117,11 +100,11 @@ void MyPluginPlugin::tearDownCommandSurface() {
         prevWndProc = nullptr;
         // Taking down: a panel or menu the host will not destroy is forgotten all the same, so
         // that nothing of this object is used again.
-        tolerate(withPanelSuite([&](const auto& s) { return s.Destroy(panelRef); }));
+        tolerated::destroyPanel(panelRef);
         panelRef = nullptr;
     }
     if (flyoutMenu != nullptr) {
-        tolerate(gSuites.flyoutMenu->Destroy(flyoutMenu));
+        tolerated::destroyFlyoutMenu(flyoutMenu);
         flyoutMenu = nullptr;
     }
 }
@@ -129,53 +112,39 @@ void MyPluginPlugin::tearDownCommandSurface() {
 AIErr MyPluginPlugin::goMenuItem(AIMenuMessage* message) {
     if (message->menuItem != panelMenuItem || panelRef == nullptr) return kAINoErr;
 
-    // The check mark follows the panel only when the panel did change.
-    AIBoolean shown = false;
-    AIErr code = withPanelSuite([&](const auto& s) { return s.IsShown(panelRef, &shown); });
-    if (code != kAINoErr) return code;
-    const AIBoolean nowShown = !shown;
-    code = withPanelSuite([&](const auto& s) { return s.Show(panelRef, nowShown); });
-    if (code != kAINoErr) return code;
-    code = gSuites.menu->CheckItem(panelMenuItem, nowShown);
-    if (code != kAINoErr) return code;
-
-    AIDocumentSetup fSetup{};
-    return readDocumentSetup(&fSetup);
+    // The check mark follows the panel only when the panel did change. The message answers the
+    // code of whichever call the host refuses, down to the read of the document's setup.
+    const AIBoolean nowShown = !host::panels.shown(panelRef);
+    host::panels.show(panelRef, nowShown);
+    host::menus.check(panelMenuItem, nowShown);
+    host::document.setup();
+    return kAINoErr;
 }
 
-// The callbacks come from the host; after "Unload" the suites are given back and no host call can
-// be made, so each callback first checks that they are held.
-
 void MyPluginPlugin::flyoutMenuProc(AIPanelRef panel, uint32_t itemId) {
-    if (!suitesHeld()) return;
-    // A mark that could not be read is not flipped: it would be set from a guess.
-    AIPanelFlyoutMenuRef menu = nullptr;
-    if (withPanelSuite([&](const auto& s) { return s.GetFlyoutMenu(panel, &menu); }) != kAINoErr)
-        return;
-    if (itemId != kAddQrCodeItem) return;
-    uint32_t currentItemMark = kAIPanelFlyoutMenuItemMark_NONE;
-    if (gSuites.flyoutMenu->GetItemMark(menu, kAddQrCodeItem, &currentItemMark) != kAINoErr) return;
-    tolerate(gSuites.flyoutMenu->SetItemMark(menu, kAddQrCodeItem,
-                                             currentItemMark == kAIPanelFlyoutMenuItemMark_NONE
-                                                 ? kAIPanelFlyoutMenuItemMark_CHECK
-                                                 : kAIPanelFlyoutMenuItemMark_NONE));
+    asPanelCallback([&] {
+        // A mark that could not be read is not flipped: it would be set from a guess.
+        const AIPanelFlyoutMenuRef menu = host::panels.flyoutMenu(panel);
+        if (itemId != kAddQrCodeItem) return;
+        const uint32_t currentItemMark = host::flyouts.itemMark(menu, kAddQrCodeItem);
+        tolerated::setFlyoutItemMark(menu, kAddQrCodeItem,
+                                     currentItemMark == kAIPanelFlyoutMenuItemMark_NONE
+                                         ? kAIPanelFlyoutMenuItemMark_CHECK
+                                         : kAIPanelFlyoutMenuItemMark_NONE);
+    });
 }
 
 void MyPluginPlugin::visibilityChangedProc(AIPanelRef panel, AIBoolean isShown) {
-    if (!suitesHeld()) return;
-    void* pud = nullptr;
-    if (withPanelSuite([&](const auto& s) { return s.GetUserData(panel, &pud); }) != kAINoErr ||
-        pud == nullptr)
-        return;
-    tolerate(gSuites.menu->CheckItem(static_cast<MyPluginPlugin*>(pud)->panelMenuItem, isShown));
+    asPanelCallback([&] {
+        if (void* pud = host::panels.userData(panel))
+            host::menus.check(static_cast<MyPluginPlugin*>(pud)->panelMenuItem, isShown);
+    });
 }
 
 void MyPluginPlugin::sizeChangedProc(AIPanelRef) {}
 
 void MyPluginPlugin::stateChangedProc(AIPanelRef panel, int16_t) {
-    if (!suitesHeld()) return;
-    tolerate(withPanelSuite(
-        [&](const auto& s) { return s.SetPreferredSizes(panel, &kPreferredStateSize); }));
+    asPanelCallback([&] { host::panels.setPreferredSizes(panel, kPreferredStateSize); });
 }
 
 void MyPluginPlugin::closedByUserProc(AIPanelRef) {}

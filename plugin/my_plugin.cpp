@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "ai_error.h"
+#include "surface_calls.h"
 
 namespace tarnis {
 
@@ -19,11 +19,11 @@ MyPluginPlugin::MyPluginPlugin(SPPluginRef pluginRef)
 MyPluginPlugin::~MyPluginPlugin() = default;
 
 AIErr MyPluginPlugin::startup(SPMessageData* message) {
-    ai::check(Plugin::startup(message));
+    const AIErr started = Plugin::startup(message);
+    if (started != kAINoErr) return started;
 
-    AINotifierHandle appShutDownNotifier = nullptr;
-    ai::check(gSuites.notifier->AddNotifier(message->self, kAIApplicationShutdownNotifier,
-                                            kAIApplicationShutdownNotifier, &appShutDownNotifier));
+    host::notifiers.addWithHandle(message->self, kAIApplicationShutdownNotifier,
+                                  kAIApplicationShutdownNotifier);
     try {
         buildCommandSurface();
     } catch (...) {

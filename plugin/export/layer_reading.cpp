@@ -8,8 +8,8 @@ namespace tarnis {
 
 CurrentLayerKept::~CurrentLayerKept() {
     if (restored_) return;
-    tolerate(gSuites.matchingArt->DeselectAll());
-    tolerate(gSuites.layer->SetCurrentLayer(previous_));
+    tolerated::clearSelection();
+    tolerated::makeCurrent(previous_);
 }
 
 bool isQrLayerTitle(const std::u16string& title) {
@@ -146,7 +146,7 @@ point_list collectMarkPoints() {
         setLayerStates(layer, false, true);
     } catch (...) {
         // The marks stay locked, as M left them, whatever stopped the read.
-        tolerate(gSuites.layer->SetLayerEditable(layer, 0));
+        tolerated::setEditable(layer, false);
         throw;
     }
     kept.restore();

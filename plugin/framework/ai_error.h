@@ -17,9 +17,4 @@ private:
     AIErr code_;
 };
 
-// A guarded call: a non-zero code raises ai::Error.
-inline void check(AIErr code) {
-    if (code != kAINoErr) throw Error(code);
-}
-
 }  // namespace ai

@@ -352,6 +352,17 @@ void TextCalls::insert(const TextRange& range, std::u16string_view units) const 
 
 // --- Document, commands, actions -------------------------------------------------------------
 
+namespace {
+
+// Document Suite version 16 (2017-2019), or 17 (2020) and 19 (2021), which share their layout.
+AIErr readDocumentSetup(AIDocumentSetup* setup) {
+    if (kHostReleaseYear <= 2019)
+        return static_cast<const AIDocumentSuite16*>(gSuites.document)->GetDocumentSetup(setup);
+    return static_cast<const AIDocumentSuite17*>(gSuites.document)->GetDocumentSetup(setup);
+}
+
+}  // namespace
+
 AIDocumentSetup DocumentCalls::setup() const {
     AIDocumentSetup setup{};
     succeed(readDocumentSetup(&setup), "GetDocumentSetup");
@@ -392,11 +403,20 @@ void ActionCalls::play(const char* event, int32_t dialogs, const ActionParameter
 
 }  // namespace host
 
-// Document Suite version 16 (2017-2019), or 17 (2020) and 19 (2021), which share their layout.
-AIErr readDocumentSetup(AIDocumentSetup* setup) {
-    if (kHostReleaseYear <= 2019)
-        return static_cast<const AIDocumentSuite16*>(gSuites.document)->GetDocumentSetup(setup);
-    return static_cast<const AIDocumentSuite17*>(gSuites.document)->GetDocumentSetup(setup);
+namespace tolerated {
+
+void clearSelection() noexcept {
+    tolerate(gSuites.matchingArt->DeselectAll());
 }
+
+void makeCurrent(AILayerHandle layer) noexcept {
+    tolerate(gSuites.layer->SetCurrentLayer(layer));
+}
+
+void setEditable(AILayerHandle layer, bool on) noexcept {
+    tolerate(gSuites.layer->SetLayerEditable(layer, host::flag(on)));
+}
+
+}  // namespace tolerated
 
 }  // namespace tarnis

@@ -1,4 +1,5 @@
-// The one place where the plug-in calls the host's suites.
+// The one place where the plug-in calls the host's suites, with surface_calls.h beside it for the
+// plug-in's own menu item, panel and notifiers.
 //
 // Every call answers its value or raises HostCallFailed (an ai::Error with the call's name): a
 // value that a failed call left behind (a null handle, a zero count, a rectangle of zeros) is
@@ -8,7 +9,8 @@
 // or an exception never leaks one.
 //
 // Calls read as sentences: host::layers.byTitle(title), host::art.bounds(object),
-// host::path.segmentCount(object).
+// host::path.segmentCount(object). The few whose failure is let go, on a path that already failed
+// or for a comfort the host may refuse, are in tolerated:: and say so where they are called.
 #pragma once
 
 #include <cstdint>
@@ -46,13 +48,6 @@ decltype(auto) withUnicodeStringSuite(Fn&& fn) {
     if (kHostReleaseYear <= 2020)
         return fn(*static_cast<const AIUnicodeStringSuite8*>(gSuites.unicodeString));
     return fn(*static_cast<const AIUnicodeStringSuite9*>(gSuites.unicodeString));
-}
-
-// Panel Suite version 3 (2017, 2018) or 4 (2019 on): fn gets the table of this build's version.
-template <class Fn>
-decltype(auto) withPanelSuite(Fn&& fn) {
-    if (kHostReleaseYear <= 2018) return fn(*static_cast<const AIPanelSuite3*>(gSuites.panel));
-    return fn(*static_cast<const AIPanelSuite4*>(gSuites.panel));
 }
 
 // A host string: the 8-byte holder the host fills, given back with Destroy when the owner goes out
@@ -259,12 +254,21 @@ inline constexpr ActionCalls actions{};
 
 }  // namespace host
 
-// The current document's setup record, answering the host's code: the menu command answers it.
-AIErr readDocumentSetup(AIDocumentSetup* setup);
-
 // A call whose failure changes nothing a user relies on (a panel's sizes, a check mark that only
 // mirrors a state, a give-back on a path that is already failing): the code is looked at here and
 // deliberately let go.
 inline void tolerate(AIErr) {}
+
+// --- Calls whose failure is let go -----------------------------------------------------------
+//
+// Made on a path that has already failed, to put back what a command changed: the command's
+// outcome is decided, so the host's refusal is let go (tolerate). None of them raises.
+namespace tolerated {
+
+void clearSelection() noexcept;
+void makeCurrent(AILayerHandle layer) noexcept;
+void setEditable(AILayerHandle layer, bool on) noexcept;
+
+}  // namespace tolerated
 
 }  // namespace tarnis

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "host_calls.h"
+#include "surface_calls.h"
 
 namespace tarnis {
 
@@ -39,24 +39,16 @@ AIErr Plugin::makeHolder() {
 }
 
 AIErr Plugin::startup(SPMessageData* message) {
-    AIErr code = makeHolder();
-    if (code != kAINoErr) return code;
+    const AIErr held = makeHolder();
+    if (held != kAINoErr) return held;
 
-    code = gSuites.plugins->SetPluginName(message->self, name_);
-    if (code != kAINoErr) return code;
-
+    host::plugins.setName(message->self, name_);
     char notifierName[256];
     std::snprintf(notifierName, sizeof notifierName, "%s App Started Notifier", name_);
-    code = gSuites.notifier->AddNotifier(message->self, notifierName, kAIApplicationStartedNotifier,
-                                         nullptr);
-    if (code != kAINoErr) return code;
-
-    // The lock: an access reference on ourselves that nothing gives back, so the host keeps the
-    // module loaded for the whole session. Without it the host may unload the module between
-    // messages; it then sends "Unload" and "Reload", which this object serves, so start-up goes
-    // on.
-    SPAccessRef access = nullptr;
-    tolerate(gSuites.access->AcquirePlugin(pluginRef_, &access));
+    host::notifiers.add(message->self, notifierName, kAIApplicationStartedNotifier);
+    // Without the lock the host may unload the module between messages; it then sends "Unload"
+    // and "Reload", which this object serves, so start-up goes on.
+    tolerated::lockInMemory(pluginRef_);
     return kAINoErr;
 }
 

@@ -20,11 +20,13 @@ public:
     Plugin& operator=(const Plugin&) = delete;
 
     // Operations a plug-in overrides. Each answers a host code; kAIUnhandledMsgErr means "not
-    // handled" and reaches the host as 0.
+    // handled" and reaches the host as 0. A host call refused inside one raises HostCallFailed,
+    // whose code PluginMain answers.
     //
-    // The base start-up acquires the suites (start-up's own holder), names the plug-in to the host,
-    // adds the "<name> App Started Notifier" and locks the plug-in in memory, stopping at the first
-    // non-zero code. The base shutdown gives the suites back.
+    // The base start-up acquires the suites (start-up's own holder), answering the code of an
+    // acquisition that failed; then it names the plug-in to the host, adds the "<name> App Started
+    // Notifier" (each raising HostCallFailed when the host refuses) and locks the plug-in in
+    // memory. The base shutdown gives the suites back.
     virtual AIErr startup(SPMessageData* message);
     virtual AIErr postStartup();
     virtual AIErr shutdown(SPMessageData* message);

@@ -1,50 +1,15 @@
-// The job counter, the "S" command's save dialog and the "O" command's document copy.
-#include "job_numbering.h"
+// The job counter: the counter file, read and written back in one turn for every process of the
+// machine.
+#include "counter_file.h"
 
 #include <windows.h>
 
-#include <commdlg.h>
-
 #include <sddl.h>
 
-#include <cstring>
-
-#include "commands.h"
 #include "core/job_counter.h"
-#include "host_calls.h"
-#include "job_file.h"
 #include "kernel_handle.h"
-#include "layer_reading.h"
-#include "ledger_commands.h"
 
 namespace tarnis {
-
-namespace {
-
-constexpr const char* kJobFolder = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\QR Jobs\\";
-constexpr const char* kCopyAsSaved = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\ABDOPQR.ai";
-constexpr const char* kCopyFinal = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\ABDOPQR.pdf";
-constexpr size_t kPathBuffer = 260;
-
-constexpr uint32_t fourCC(const char (&code)[5]) {
-    return static_cast<uint32_t>(AI_FOURCC(code[0], code[1], code[2], code[3]));
-}
-
-// Plays the host's "save as" with its any-format writer, PDF on, to `path`. Every parameter is
-// set, or nothing is saved: without its PDF setting the host would write another format under the
-// name the print step takes for a PDF.
-void saveDocumentAs(const char* path) {
-    const ActionParameters parameters = host::actions.newParameters();
-    host::actions.setString(parameters, fourCC("name"), HostString::fromPlatformText(path));
-    host::actions.setString(parameters, fourCC("frmt"), "Adobe Illustrator Any Format Writer");
-    host::actions.setBoolean(parameters, fourCC("gprm"), false);
-    host::actions.setBoolean(parameters, fourCC("pdf "), true);
-    host::actions.play("adobe_saveDocumentAs", kDialogOff, parameters);
-}
-
-}  // namespace
-
-// --- The job counter ---------------------------------------------------------------------
 
 namespace {
 
@@ -175,107 +140,6 @@ std::optional<std::string> nextJobNumber() {
     if (!writeWhole(file.get(), withCounterValue(stored->text, *number)) || !file.reset())
         return std::nullopt;
     return number;
-}
-
-bool isPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const unsigned char c : name)
-        if (c < 32 || std::strchr("\\/:*?\"<>|", c) != nullptr) return false;
-    return true;
-}
-
-namespace {
-
-// The process's current folder, in full whatever the code page; empty when it cannot be had.
-std::wstring currentFolder() {
-    std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
-    if (folder.empty()) return folder;
-    const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data());
-    folder.resize(length < folder.size() ? length : 0);
-    return folder;
-}
-
-// The save dialog, with the process's current folder put back afterwards: the dialog leaves it
-// in the folder it showed (the job folder, which every user of the machine may write), saved or
-// cancelled, and the host must never load a library from there.
-bool showSaveDialog(OPENFILENAMEA& dialog) {
-    const std::wstring current = currentFolder();
-    const bool chosen = GetSaveFileNameA(&dialog) != 0;
-    if (!current.empty()) SetCurrentDirectoryW(current.c_str());
-    return chosen;
-}
-
-}  // namespace
-
-namespace {
-
-void showDialogAndWriteJob(HWND owner, const JobSettings& settings) {
-    char fileName[kPathBuffer] = {};
-    const std::string jobName =
-        step(Said(say::kJobNotWritten, {say::kJobNameUnreadable}), findJobName);
-    const std::string proposed = kJobFolder + jobName;
-    if (isPlainFileName(jobName) && proposed.size() < kPathBuffer)
-        std::memcpy(fileName, proposed.c_str(), proposed.size() + 1);
-
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = 152;
-    dialog.hwndOwner = owner;
-    dialog.lpstrFilter = "HPGL Files(*.plt)\0*.plt\0";
-    dialog.lpstrFile = fileName;
-    dialog.nMaxFile = kPathBuffer;
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    dialog.FlagsEx = OFN_EX_NOPLACESBAR;
-    // Cancelled: the operator's own choice, nothing to tell.
-    if (!showSaveDialog(dialog)) return;
-
-    // ".plt" is appended whatever the name ends in; a name that would not fit is not written.
-    const std::string path = std::string(fileName) + ".plt";
-    if (path.size() >= kPathBuffer)
-        throw CommandStopped(Said(say::kJobNotWritten, {say::kFileNameTooLong}));
-    if (!writeJobFile(path, settings))
-        throw CommandStopped(Said(say::kJobNotWritten, {say::kFolderNotWritable}));
-    // The shop's job ledger, when there is one, records the file it now holds.
-    if (const Notice notRecorded = recordJobFile(path, jobName)) throw CommandStopped(*notRecorded);
-}
-
-}  // namespace
-
-Notice saveJobFileDialog(HWND owner, const JobSettings& settings) {
-    return runCommand(Said(say::kJobNotWritten, {say::kUnexpectedIt}),
-                      [&] { showDialogAndWriteJob(owner, settings); });
-}
-
-void discardDocumentCopies() {
-    // The print step takes whatever "ABDOPQR.pdf" holds: the older copy goes before the new one
-    // is made, so that a failed save leaves no copy rather than another document's. A copy held
-    // open by a viewer cannot go, and stays.
-    DeleteFileA(kCopyFinal);
-    // A copy left from an earlier failed save must not be taken for the new one.
-    DeleteFileA(kCopyAsSaved);
-}
-
-namespace {
-
-void saveCopy() {
-    discardDocumentCopies();
-    bool saved = true;
-    try {
-        saveDocumentAs(kCopyAsSaved);
-    } catch (const ai::Error&) {
-        saved = false;
-    }
-    // The new copy takes the final name only when it is whole, in one move.
-    if (saved &&
-        MoveFileExA(kCopyAsSaved, kCopyFinal, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return;
-    DeleteFileA(kCopyAsSaved);
-    throw CommandStopped(Said(say::kCopyNotWritten, {Said::verbatim(kCopyFinal)}));
-}
-
-}  // namespace
-
-Notice saveDocumentCopy() {
-    return runCommand(say::kCopyStopped, saveCopy);
 }
 
 }  // namespace tarnis
