@@ -7,12 +7,9 @@ set(TARNIS_PLUGIN_LEDGER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/connection_passwords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_file_sha256.cpp
   ${CMAKE_CURRENT_LIST_DIR}/workstation_names.cpp)
-set(TARNIS_PLUGIN_LEDGER_HEADERS
-  ${CMAKE_CURRENT_LIST_DIR}/job_ledger.h
-  ${CMAKE_CURRENT_LIST_DIR}/ledger_setting.h
-  ${CMAKE_CURRENT_LIST_DIR}/odbc_session.h
-  ${CMAKE_CURRENT_LIST_DIR}/connection_passwords.h
-  ${CMAKE_CURRENT_LIST_DIR}/job_file_sha256.h
-  ${CMAKE_CURRENT_LIST_DIR}/workstation_names.h
+# Each source's header, and the plug-in's headers they include.
+list(TRANSFORM TARNIS_PLUGIN_LEDGER_SOURCES REPLACE "\\.cpp$" ".h"
+     OUTPUT_VARIABLE TARNIS_PLUGIN_LEDGER_HEADERS)
+list(APPEND TARNIS_PLUGIN_LEDGER_HEADERS
   ${CMAKE_CURRENT_LIST_DIR}/kernel_handle.h
   ${CMAKE_CURRENT_LIST_DIR}/sentences.h)

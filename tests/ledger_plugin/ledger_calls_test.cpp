@@ -88,6 +88,14 @@ protected:
         return {status, withoutCarriageReturns(probe->output()),
                 withoutCarriageReturns(probe->errors())};
     }
+    // The one number that the probe's `issue` or `issue-as` printed; 0 when it issued none.
+    long long issueOne(std::vector<std::string> arguments) {
+        const Run issued = runProbe(std::move(arguments));
+        EXPECT_EQ(issued.status, 0) << issued.err;
+        const long long number = issued.status == 0 ? std::stoll(issued.out) : 0;
+        EXPECT_EQ(issued.out, std::to_string(number) + "\n");
+        return number;
+    }
 
     std::string serverDir_;
     ScratchDatabase database_;
@@ -125,76 +133,90 @@ TEST_F(PluginLedgerCalls, SettingsKeyReadWholeOrRefused) {
     }
 }
 
-TEST_F(PluginLedgerCalls, IssuesThenRecordsTheJobFile) {
-    const std::string sheet = "二维码 压痕层 x'); DROP TABLE tarnis_jobs; --";
-    const Run issued = runProbe({"issue", connectionString(password_), sheet});
-    ASSERT_EQ(issued.status, 0) << issued.err;
-    const long long number = std::stoll(issued.out);
-    EXPECT_EQ(issued.out, std::to_string(number) + "\n");
-
+// The station and user are this workstation's, or those given; the sheet as the host holds it.
+TEST_F(PluginLedgerCalls, IssuesToTheStationUserAndSheetVerbatim) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> station;  // nothing: this workstation's, whatever it is
+        std::optional<std::string> user;
+    };
+    const std::string sheet = "二维码:50000001 压痕层 x'); DROP TABLE tarnis_jobs; --";
+    const std::vector<Case> cases = {
+        {{"issue", connectionString(password_), sheet}, std::nullopt, std::nullopt},
+        {{"issue-as", connectionString(password_), "designer-pc", "李 O'Neil", sheet},
+         "designer-pc",
+         "李 O'Neil"},
+    };
     Ledger ledger(database_.url());
-    std::optional<JobRow> row = ledger.job(number);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->sheet, sheet);
-    EXPECT_NE(row->station, "");
-    EXPECT_NE(row->user, "");
-    EXPECT_FALSE(row->jobSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const long long number = issueOne(c.arguments);
+        ASSERT_NE(number, 0);
+        const std::optional<JobRow> row = ledger.job(number);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->sheet, sheet);
+        if (c.station)
+            EXPECT_EQ(row->station, *c.station);
+        else
+            EXPECT_NE(row->station, "");
+        if (c.user)
+            EXPECT_EQ(row->user, *c.user);
+        else
+            EXPECT_NE(row->user, "");
+        EXPECT_FALSE(row->jobSize);
+    }
+}
 
+// The job file's name, size and checksum, read from the file itself or as given; a later record
+// replaces an earlier one. A number the ledger never issued (a counter file's) has no row.
+TEST_F(PluginLedgerCalls, RecordsTheJobFileOnItsNumbersRow) {
+    const long long number = issueOne({"issue", connectionString(password_), "sheet"});
+    ASSERT_NE(number, 0);
     // A job file larger than one block of the checksum's reads.
     const std::string file = scratch_.path() + "/" + std::to_string(number) + ".plt";
     {
         std::ofstream out(file, std::ios::binary);
         for (int i = 0; i < 20000; ++i) out << "PU" << i << "," << 2 * i << ";PD" << i << ",0;\n";
     }
-    const Run recorded = runProbe(
-        {"record", connectionString(password_), std::to_string(number), windowsPath(file)});
-    ASSERT_EQ(recorded.status, 0) << recorded.err;
-    const std::string sha256 = sha256sum(file);
-    EXPECT_EQ(recorded.out,
-              "recorded " + std::to_string(std::filesystem::file_size(file)) + " " + sha256 + "\n");
-    row = ledger.job(number);
-    EXPECT_EQ(row->jobFile, windowsPath(file));
-    EXPECT_EQ(row->jobSize, static_cast<long long>(std::filesystem::file_size(file)));
-    EXPECT_EQ(row->jobSha256, sha256);
+    const long long fileSize = static_cast<long long>(std::filesystem::file_size(file));
+    const std::string fileSha256 = sha256sum(file);
+    const std::string givenFile = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\QR Jobs\\" +
+                                  std::to_string(number) + ".plt";
+    const std::string givenSha256(64, 'c');
 
-    // A number the ledger never issued (a counter file's) has no row to record on.
-    const Run unknown =
-        runProbe({"record", connectionString(password_), "50000099", windowsPath(file)});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(unknown.err, "never issued\n");
-    EXPECT_FALSE(ledger.job(50000099));
-}
-
-TEST_F(PluginLedgerCalls, StoresWhatItIsGivenVerbatim) {
-    const std::string sheet = "二维码:50000001 压痕层 x'); DROP TABLE tarnis_jobs; --";
-    const Run issued =
-        runProbe({"issue-as", connectionString(password_), "designer-pc", "李 O'Neil", sheet});
-    ASSERT_EQ(issued.status, 0) << issued.err;
-    const long long number = std::stoll(issued.out);
-
+    struct Case {
+        std::string command;
+        std::vector<std::string> file;  // the arguments after the number
+        std::string recorded;           // the file's name, as the row holds it
+        long long size;
+        std::string sha256;
+    };
+    const std::vector<Case> cases = {
+        {"record", {windowsPath(file)}, windowsPath(file), fileSize, fileSha256},
+        {"record-as", {givenFile, "3482911", givenSha256}, givenFile, 3482911, givenSha256},
+    };
     Ledger ledger(database_.url());
-    std::optional<JobRow> row = ledger.job(number);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->sheet, sheet);
-    EXPECT_EQ(row->user, "李 O'Neil");
-    EXPECT_EQ(row->station, "designer-pc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto arguments = [&](const std::string& jobNumber) {
+            std::vector<std::string> all = {c.command, connectionString(password_), jobNumber};
+            all.insert(all.end(), c.file.begin(), c.file.end());
+            return all;
+        };
+        const Run recorded = runProbe(arguments(std::to_string(number)));
+        ASSERT_EQ(recorded.status, 0) << recorded.err;
+        EXPECT_EQ(recorded.out, "recorded " + std::to_string(c.size) + " " + c.sha256 + "\n");
+        const std::optional<JobRow> row = ledger.job(number);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->jobFile, c.recorded);
+        EXPECT_EQ(row->jobSize, c.size);
+        EXPECT_EQ(row->jobSha256, c.sha256);
 
-    const std::string sha256(64, 'c');
-    const std::string file = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\QR Jobs\\" +
-                             std::to_string(number) + ".plt";
-    const Run recorded = runProbe({"record-as", connectionString(password_), std::to_string(number),
-                                   file, "3482911", sha256});
-    ASSERT_EQ(recorded.status, 0) << recorded.err;
-    EXPECT_EQ(recorded.out, "recorded 3482911 " + sha256 + "\n");
-    row = ledger.job(number);
-    EXPECT_EQ(row->jobFile, file);
-    EXPECT_EQ(row->jobSize, 3482911);
-    EXPECT_EQ(row->jobSha256, sha256);
-
-    const Run unknown =
-        runProbe({"record-as", connectionString(password_), "50000099", "x.plt", "1", sha256});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(unknown.err, "never issued\n");
+        const Run unknown = runProbe(arguments("50000099"));
+        EXPECT_EQ(unknown.status, 1);
+        EXPECT_EQ(unknown.err, "never issued\n");
+        EXPECT_FALSE(ledger.job(50000099));
+    }
 }
 
 TEST_F(PluginLedgerCalls, WorkstationsAndServersIssueAtOnce) {
