@@ -466,8 +466,7 @@ void runLedgerVerb(const std::string& name, const LedgerParsed& parsed, std::ost
                              " is one too many");
         std::optional<long long> number;
         if (!parsed.operands.empty())
-            number =
-                wholeNumber(parsed.operands.front(), 1, ledger::kLastJobNumber, "a job number");
+            number = wholeNumber(parsed.operands.front(), 1, kLastJobNumber, "a job number");
         if (number && parsed.limit) throw UsageError("--limit lists jobs: not with a NUMBER");
         const int limit =
             parsed.limit ? static_cast<int>(wholeNumber(*parsed.limit, 1, 100000, "--limit")) : 20;

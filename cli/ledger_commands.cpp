@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 
+#include "job_ledger_contract.h"
 #include "ledger.h"
 #include "user_error.h"
 
@@ -46,16 +47,6 @@ std::string absolutePath(const std::string& path) {
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return asValidUtf8(error ? path : absolute.lexically_normal().string());
-}
-
-// A job number as the QR layer carries it; nothing when it is no number the ledger can issue.
-std::optional<long long> ledgerNumber(const std::string& text) {
-    if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    const long long number = std::stoll(text);
-    if (number < 1) return std::nullopt;
-    return number;
 }
 
 // Characters a terminal shows in as many columns (close enough for names in a table).
@@ -130,7 +121,8 @@ std::string issueFromLedger(const std::string& url, const std::string& sheetPath
 void recordJobFile(const std::string& url, const std::string& jobNumber, const std::string& path,
                    std::size_t size, const std::string& sha256, const std::string& retry) {
     const std::string notRecorded = path + " is written but not recorded in the job ledger: ";
-    const std::optional<long long> number = ledgerNumber(jobNumber);
+    // The number of the sheet's QR layer; zeros in front of it are read past.
+    const std::optional<long long> number = jobNumberIn(jobNumber, LeadingZeros::Allowed);
     if (!number)
         throw UserError(notRecorded + "the sheet's job number \"" + printable(jobNumber) +
                         "\" is no number the ledger issues");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <utility>
 
 #include "job_counter.h"
 
@@ -24,13 +25,14 @@ constexpr int kSchemaVersion = 2;
 // Any fixed key shared by every `init`: they run one at a time.
 constexpr const char* kInitLockKey = "7307115226";
 
-// Each step brings the schema from the version before it to its own number.
+// Each step brings the schema from the version before it to its own number; withContract() puts
+// in the contract's values.
 const char* const kSchemaSteps[kSchemaVersion] = {
     // 1: the numbers, 9 digits at most like the counter file's, and one row per number issued.
-    "CREATE SEQUENCE tarnis_job_number AS integer MINVALUE 1 MAXVALUE 999999999 "
-    "  START 50000001 NO CYCLE;"
+    "CREATE SEQUENCE tarnis_job_number AS integer MINVALUE 1 MAXVALUE {last} "
+    "  START {first} NO CYCLE;"
     "CREATE TABLE tarnis_jobs ("
-    "  number integer PRIMARY KEY CHECK (number BETWEEN 1 AND 999999999),"
+    "  number integer PRIMARY KEY CHECK (number BETWEEN 1 AND {last}),"
     "  issued_at timestamptz NOT NULL DEFAULT now(),"
     "  station text NOT NULL,"
     "  issued_by text NOT NULL,"
@@ -58,7 +60,7 @@ const char* const kSchemaSteps[kSchemaVersion] = {
 // station, user or sheet: INSERT and UPDATE on the job table, anything on the sequence. A role
 // that could make rows issues through the function instead; one that could record job files
 // keeps exactly that. Run by every `init`, so that a ledger made by an older program, with its
-// wider grants, is brought down to these.
+// wider grants, is brought down to these. Run through withContract().
 constexpr const char* kNarrowGrants = R"sql(
 DO $narrow$
 DECLARE
@@ -89,7 +91,7 @@ BEGIN
       EXECUTE 'GRANT EXECUTE ON FUNCTION tarnis_issue_job(text, text, text) TO ' || grantee_name;
     END IF;
     IF holder.updated THEN
-      EXECUTE 'GRANT UPDATE (job_file, job_size, job_sha256, job_recorded_at) ON tarnis_jobs TO '
+      EXECUTE 'GRANT UPDATE ({recorded}) ON tarnis_jobs TO '
               || grantee_name;
     END IF;
   END LOOP;
@@ -100,6 +102,21 @@ constexpr const char* kRowColumns =
     "number, to_char(issued_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"'), station, "
     "issued_by, sheet, job_file, job_size, job_sha256, "
     "to_char(job_recorded_at AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"')";
+
+// `sql` with the contract's values put in: {first} and {last}, the first number a new ledger
+// issues and the last it can issue; {recorded}, the columns that record a job file.
+std::string withContract(std::string sql) {
+    const std::pair<std::string, std::string> values[] = {
+        {"{first}", std::to_string(kFirstJobCounter + 1)},
+        {"{last}", std::to_string(kLastJobNumber)},
+        {"{recorded}", recordedColumnList()},
+    };
+    for (const auto& [name, value] : values)
+        for (size_t at = sql.find(name); at != std::string::npos;
+             at = sql.find(name, at + value.size()))
+            sql.replace(at, name.size(), value);
+    return sql;
+}
 
 struct ResultClearer {
     void operator()(PGresult* result) const { PQclear(result); }
@@ -428,8 +445,8 @@ InitResult Ledger::init(const InitOptions& options) {
               " nullif(current_setting('search_path'), ''), 'pg_temp'), true)",
               doing);
     for (int step = result.previousSchemaVersion; step < kSchemaVersion; ++step)
-        runScript(connection, kSchemaSteps[step], doing);
-    runScript(connection, kNarrowGrants, doing);
+        runScript(connection, withContract(kSchemaSteps[step]).c_str(), doing);
+    runScript(connection, withContract(kNarrowGrants).c_str(), doing);
     runScript(connection, "DELETE FROM tarnis_ledger_version", doing);
     run(connection, "INSERT INTO tarnis_ledger_version (version) VALUES ($1)",
         {std::to_string(kSchemaVersion)}, doing);
@@ -459,10 +476,10 @@ InitResult Ledger::init(const InitOptions& options) {
             throw LedgerError("the station role's name cannot be quoted: " +
                               firstLine(PQerrorMessage(connection)));
         const std::string to = std::string(" TO ") + role.get() + ";";
-        const std::string grants =
-            "GRANT SELECT ON tarnis_jobs, tarnis_ledger_version" + to +
-            "GRANT EXECUTE ON FUNCTION tarnis_issue_job(text, text, text)" + to +
-            "GRANT UPDATE (job_file, job_size, job_sha256, job_recorded_at) ON tarnis_jobs" + to;
+        const std::string grants = "GRANT SELECT ON tarnis_jobs, tarnis_ledger_version" + to +
+                                   "GRANT EXECUTE ON FUNCTION tarnis_issue_job(text, text, text)" +
+                                   to + "GRANT UPDATE (" + recordedColumnList() +
+                                   ") ON tarnis_jobs" + to;
         runScript(connection, grants.c_str(), "grant the station role its rights");
     }
     transaction.commit();
@@ -472,7 +489,7 @@ InitResult Ledger::init(const InitOptions& options) {
 long long Ledger::issue(const std::string& station, const std::string& user,
                         const std::string& sheet) {
     ensureConnected();
-    const Result result = run(connection_.get(), "SELECT tarnis_issue_job($1, $2, $3)",
+    const Result result = run(connection_.get(), issueStatement(Placeholders::Numbered).c_str(),
                               {station, user, sheet}, "issue a job number");
     return std::stoll(valueAt(result.get(), 0, 0));
 }
@@ -485,10 +502,8 @@ void Ledger::recordJob(long long number, const std::string& fileName, long long 
         throw LedgerError("a job file's SHA-256 is 64 lower-case hexadecimal digits");
     ensureConnected();
     const Result result =
-        run(connection_.get(),
-            "UPDATE tarnis_jobs SET job_file = $2, job_size = $3,"
-            " job_sha256 = $4, job_recorded_at = now() WHERE number = $1",
-            {std::to_string(number), fileName, std::to_string(size), sha256}, "record a job file");
+        run(connection_.get(), recordStatement(Placeholders::Numbered).c_str(),
+            {fileName, std::to_string(size), sha256, std::to_string(number)}, "record a job file");
     if (std::string(PQcmdTuples(result.get())) != "1")
         throw LedgerError("the job ledger (" + where_ + ") never issued job number " +
                           std::to_string(number) + ": the job file is not recorded");

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "job_ledger_contract.h"
+
 namespace tarnis::ledger {
 
 // A failure the operator can act on, as one sentence: the server cannot be reached, the login
@@ -22,9 +24,6 @@ class LedgerError : public std::runtime_error {
 public:
     explicit LedgerError(const std::string& message) : std::runtime_error(message) {}
 };
-
-// The job numbers the ledger issues: 9 digits at most, as the counter file's.
-inline constexpr long long kLastJobNumber = 999999999;
 
 // One issued number and what is known about it.
 struct JobRow {

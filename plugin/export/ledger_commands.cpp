@@ -6,14 +6,15 @@
 
 #include <optional>
 
+#include "counter_file.h"
 #include "job_ledger.h"
-#include "job_numbering.h"
+#include "job_ledger_contract.h"
+#include "ledger_setting.h"
+#include "workstation_names.h"
 
 namespace tarnis {
 
 namespace {
-
-constexpr long long kLargestJobNumber = 999999999;
 
 Said settingTooLong() {
     return Said(say::kLedgerSettingTooLong, {Said::verbatim(kCounterFile)});
@@ -29,18 +30,6 @@ std::wstring wideFromCodePage(const std::string& text) {
         MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                             length);
     return wide;
-}
-
-// The job number a job name stands for: a plain decimal of 1 to 9 digits.
-std::optional<long long> jobNumberOf(const std::string& jobName) {
-    if (jobName.empty() || jobName.size() > 9 || jobName.front() == '0') return std::nullopt;
-    long long number = 0;
-    for (const char c : jobName) {
-        if (c < '0' || c > '9') return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    if (number < 1 || number > kLargestJobNumber) return std::nullopt;
-    return number;
 }
 
 }  // namespace
@@ -72,7 +61,8 @@ Notice recordJobFile(const std::string& path, const std::string& jobName) {
     if (setting.kind == LedgerSetting::Kind::Unreadable)
         return Said(say::kNotRecorded, {settingTooLong()});
 
-    const std::optional<long long> number = jobNumberOf(jobName);
+    // The job name is the number as the counter or the ledger wrote it: no zeros in front.
+    const std::optional<long long> number = jobNumberIn(jobName, LeadingZeros::Refused);
     if (!number) return Said(say::kNotAJobNumber, {Said::verbatim(jobName)});
     const std::optional<LedgerJobFile> file = describeJobFile(wideFromCodePage(path));
     if (!file) return Said(say::kNotRecorded, {say::kFileNotReadBack});

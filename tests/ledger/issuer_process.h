@@ -9,7 +9,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -110,12 +109,6 @@ public:
 private:
     std::string path_;
 };
-
-inline std::set<long long> rowNumbers(Ledger& ledger) {
-    std::set<long long> numbers;
-    for (const JobRow& row : ledger.jobs(100000)) numbers.insert(row.number);
-    return numbers;
-}
 
 // Waits for a condition that the processes bring about; gives up after a minute.
 template <class Condition>

@@ -12,21 +12,24 @@ using testing::eventually;
 using ::testing::HasSubstr;
 using testing::Issuer;
 using ::testing::Not;
-using testing::rowNumbers;
 using testing::ScratchDatabase;
 using testing::ScratchFolder;
+using testing::Tally;
 
 // The outage tests stop and start a server of their own, which CTest started and stops at the end.
-class LedgerOutage : public testing::OutageServerTest {};
+class LedgerOutage : public ::testing::Test {
+protected:
+    testing::OutageServer server_;
+};
 
 TEST_F(LedgerOutage, NothingIssuedWhileDownAndNoDuplicateAfter) {
-    const ScratchDatabase database(dir_);
+    const ScratchDatabase database(server_.dir());
     Ledger ledger(database.url());
     ledger.init();
-    std::set<long long> issued;
-    for (int i = 0; i < 3; ++i) issued.insert(ledger.issue("s", "u", "before"));
+    Tally tally;
+    for (int i = 0; i < 3; ++i) tally.add(ledger.issue("s", "u", "before"));
 
-    stop();
+    server_.stop();
     const auto refused = [](const auto& call, const char* message) {
         try {
             call();
@@ -43,17 +46,17 @@ TEST_F(LedgerOutage, NothingIssuedWhileDownAndNoDuplicateAfter) {
     refused([&] { Ledger(database.url()).issue("s", "u", "during"); },
             "cannot reach the job ledger (database");
 
-    restart();
+    server_.restart();
     // The same object connects again by itself.
-    for (int i = 0; i < 3; ++i) issued.insert(ledger.issue("s", "u", "after"));
-    EXPECT_EQ(issued.size(), 6u);
-    EXPECT_EQ(rowNumbers(ledger), issued);
+    for (int i = 0; i < 3; ++i) tally.add(ledger.issue("s", "u", "after"));
+    EXPECT_EQ(tally.printed.size(), 6u);
+    tally.expectEachOnceWithItsRow(ledger);
     for (const JobRow& row : ledger.jobs(10)) EXPECT_NE(row.sheet, "during");
 }
 
 TEST_F(LedgerOutage, ProcessesIssuingThroughAnOutage) {
     constexpr int kProcesses = 4;
-    const ScratchDatabase database(dir_);
+    const ScratchDatabase database(server_.dir());
     Ledger(database.url()).init();
     const ScratchFolder scratch;
     const std::string& folder = scratch.path();
@@ -82,22 +85,21 @@ TEST_F(LedgerOutage, ProcessesIssuingThroughAnOutage) {
     };
 
     EXPECT_TRUE(eachPrintedMoreThan(std::vector<std::size_t>(kProcesses, 0), 5));
-    stop();
+    server_.stop();
     // A number answered just before the stop may still be on its way to the file.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::vector<std::size_t> atStop = printedBy();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::vector<std::size_t> beforeRestart = printedBy();
-    restart();
+    server_.restart();
     EXPECT_TRUE(eachPrintedMoreThan(beforeRestart, 5));
     done.touch();
 
-    std::multiset<long long> printed;
+    Tally tally;
     std::size_t failures = 0;
     for (const auto& issuer : issuers) {
         EXPECT_EQ(issuer->wait(), 0);
-        const std::vector<long long> numbers = issuer->numbers();
-        printed.insert(numbers.begin(), numbers.end());
+        tally.add(issuer->numbers());
         const std::string errors = issuer->errors();
         std::istringstream lines(errors);
         for (std::string line; std::getline(lines, line);) {
@@ -110,17 +112,14 @@ TEST_F(LedgerOutage, ProcessesIssuingThroughAnOutage) {
     }
     EXPECT_EQ(atStop, beforeRestart) << "numbers were printed while the server was down";
     EXPECT_GT(failures, 0u);
-    const std::set<long long> distinct(printed.begin(), printed.end());
-    EXPECT_EQ(distinct.size(), printed.size())
-        << "duplicates: " << printed.size() - distinct.size();
     Ledger ledger(database.url());
-    EXPECT_EQ(rowNumbers(ledger), distinct);
+    tally.expectEachOnceWithItsRow(ledger);
     std::size_t down = 0;
     for (std::size_t count : atStop) down += count;
-    std::printf(
-        "[ figures  ] outage: %d processes, %zu numbers before the stop, %zu failures while down, "
-        "%zu printed in all, %zu distinct, %zu rows\n",
-        kProcesses, down, failures, printed.size(), distinct.size(), rowNumbers(ledger).size());
+    tally.printFigures("outage: " + std::to_string(kProcesses) + " processes, " +
+                           std::to_string(down) + " numbers before the stop, " +
+                           std::to_string(failures) + " failures while down",
+                       ledger);
 }
 
 }  // namespace

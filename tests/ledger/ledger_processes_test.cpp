@@ -8,9 +8,9 @@ namespace tarnis::ledger {
 namespace {
 
 using testing::Issuer;
-using testing::rowNumbers;
 using testing::ScratchDatabase;
 using testing::ScratchFolder;
+using testing::Tally;
 
 TEST(LedgerProcesses, EightProcessesIssueDistinctNumbers) {
     constexpr int kProcesses = 8;
@@ -28,28 +28,24 @@ TEST(LedgerProcesses, EightProcessesIssueDistinctNumbers) {
             std::vector<std::string>{database.url(), "station-" + std::to_string(i),
                                      std::to_string(kNumbersEach)},
             i));
-    std::multiset<long long> printed;
+    Tally tally;
     for (const auto& issuer : issuers) {
         EXPECT_EQ(issuer->wait(), 0) << issuer->errors();
         const std::vector<long long> numbers = issuer->numbers();
         EXPECT_EQ(numbers.size(), static_cast<std::size_t>(kNumbersEach));
         // Each process sees its own numbers rise.
         EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
-        printed.insert(numbers.begin(), numbers.end());
+        tally.add(numbers);
     }
-    const std::set<long long> distinct(printed.begin(), printed.end());
-    EXPECT_EQ(printed.size(), static_cast<std::size_t>(kProcesses * kNumbersEach));
-    EXPECT_EQ(distinct.size(), printed.size())
-        << "duplicates: " << printed.size() - distinct.size();
-    EXPECT_EQ(rowNumbers(ledger), distinct);
+    EXPECT_EQ(tally.printed.size(), static_cast<std::size_t>(kProcesses * kNumbersEach));
+    tally.expectEachOnceWithItsRow(ledger);
     // Nothing skipped: one sequence, no failed statement in between.
-    EXPECT_EQ(*distinct.begin(), 50000001);
-    EXPECT_EQ(*distinct.rbegin(), 50000000 + kProcesses * kNumbersEach);
-    std::printf(
-        "[ figures  ] %d processes x %d numbers: %zu printed, %zu distinct, %zu duplicates, %zu "
-        "rows\n",
-        kProcesses, kNumbersEach, printed.size(), distinct.size(), printed.size() - distinct.size(),
-        rowNumbers(ledger).size());
+    ASSERT_FALSE(tally.printed.empty());
+    EXPECT_EQ(*tally.printed.begin(), 50000001);
+    EXPECT_EQ(*tally.printed.rbegin(), 50000000 + kProcesses * kNumbersEach);
+    tally.printFigures(
+        std::to_string(kProcesses) + " processes x " + std::to_string(kNumbersEach) + " numbers",
+        ledger);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // What the ledger's tests share: the test server that CTest started (tests/ledger/pg-server.sh),
-// a database of their own for each test, and plain libpq for what a test does behind the
-// ledger's back.
+// a database of their own for each test, plain libpq for what a test does behind the ledger's
+// back, and the tally of the numbers that issuers printed against the ledger's rows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "ledger.h"
 
 namespace tarnis::ledger::testing {
 
@@ -24,24 +28,32 @@ inline std::string outageServerDir() {
     return TARNIS_LEDGER_OUTAGE_SERVER;
 }
 
-// Tests that stop the outage server and start it again; a failed test must not leave the next one
-// without its server.
-class OutageServerTest : public ::testing::Test {
-protected:
-    void serverCommand(const std::string& action) {
-        const std::string command = std::string(TARNIS_PG_SERVER) + " " + action + " " + dir_;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+// The server that the outage tests stop under the ledger's users and start again; held as a
+// member of a test's fixture, it starts the server again when the test ends with it stopped, so
+// that a failed test does not leave the next one without its server.
+class OutageServer {
+public:
+    OutageServer() = default;
+    ~OutageServer() {
+        if (stopped_) command("restart");
     }
-    void TearDown() override {
-        if (stopped_) serverCommand("restart");
-    }
+    OutageServer(const OutageServer&) = delete;
+    OutageServer& operator=(const OutageServer&) = delete;
+
+    const std::string& dir() const { return dir_; }
     void stop() {
-        serverCommand("stop");
         stopped_ = true;
+        command("stop");
     }
     void restart() {
-        serverCommand("restart");
+        command("restart");
         stopped_ = false;
+    }
+
+private:
+    void command(const std::string& action) const {
+        const std::string line = std::string(TARNIS_PG_SERVER) + " " + action + " " + dir_;
+        EXPECT_EQ(std::system(line.c_str()), 0) << line;
     }
 
     std::string dir_ = outageServerDir();
@@ -130,6 +142,39 @@ public:
 private:
     std::string dir_;
     std::string name_;
+};
+
+inline std::set<long long> rowNumbers(Ledger& ledger) {
+    std::set<long long> numbers;
+    for (const JobRow& row : ledger.jobs(100000)) numbers.insert(row.number);
+    return numbers;
+}
+
+// The numbers that issuers printed, held against the ledger that issued them.
+struct Tally {
+    std::multiset<long long> printed;
+
+    void add(const std::vector<long long>& numbers) {
+        printed.insert(numbers.begin(), numbers.end());
+    }
+    void add(long long number) { printed.insert(number); }
+    std::set<long long> distinct() const { return {printed.begin(), printed.end()}; }
+
+    // No number printed twice, a row for every number printed and no row that nobody printed.
+    void expectEachOnceWithItsRow(Ledger& ledger) const {
+        const std::set<long long> numbers = distinct();
+        EXPECT_EQ(numbers.size(), printed.size())
+            << "duplicates: " << printed.size() - numbers.size();
+        EXPECT_EQ(rowNumbers(ledger), numbers);
+    }
+
+    // "[ figures  ] WHAT: n printed, n distinct, n duplicates, n rows" on standard output.
+    void printFigures(const std::string& what, Ledger& ledger) const {
+        const std::size_t distinctCount = distinct().size();
+        std::printf("[ figures  ] %s: %zu printed, %zu distinct, %zu duplicates, %zu rows\n",
+                    what.c_str(), printed.size(), distinctCount, printed.size() - distinctCount,
+                    rowNumbers(ledger).size());
+    }
 };
 
 // A file that is removed at the end of the test.

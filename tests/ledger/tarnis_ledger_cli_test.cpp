@@ -22,6 +22,7 @@ using testing::readFile;
 using testing::rowNumbers;
 using testing::ScratchDatabase;
 using testing::ScratchFolder;
+using testing::Tally;
 
 const std::string kTarnis = TARNIS_PROGRAM;
 const std::string kDemoSheet = TARNIS_DEMO_SHEET;
@@ -97,13 +98,13 @@ TEST(TarnisLedger, QrProcessesAtOnceIssueDistinctNumbersEachARow) {
                                      kTarnis, sheets.back(), url},
             i, "/bin/sh"));
     }
-    std::multiset<long long> printed;
+    Tally tally;
     Ledger ledger(url);
     for (int i = 0; i < kProcesses; ++i) {
         ASSERT_EQ(processes[i]->wait(), 0) << processes[i]->errors();
         const std::vector<long long> numbers = jobNumbersPrinted(processes[i]->output());
         ASSERT_EQ(numbers.size(), static_cast<std::size_t>(kRunsEach));
-        printed.insert(numbers.begin(), numbers.end());
+        tally.add(numbers);
         // The sheet carries the last number its process printed, and the ledger knows the sheet.
         EXPECT_THAT(readFile(sheets[i]), HasSubstr("二维码:" + std::to_string(numbers.back())));
         const std::optional<JobRow> row = ledger.job(numbers.back());
@@ -113,22 +114,21 @@ TEST(TarnisLedger, QrProcessesAtOnceIssueDistinctNumbersEachARow) {
         EXPECT_EQ(row->user, ::getpwuid(::geteuid())->pw_name);
         EXPECT_FALSE(row->jobFile);
     }
-    const std::set<long long> distinct(printed.begin(), printed.end());
-    EXPECT_EQ(printed.size(), static_cast<std::size_t>(kProcesses * kRunsEach));
-    EXPECT_EQ(distinct.size(), printed.size());
-    EXPECT_EQ(rowNumbers(ledger), distinct);
-    std::printf(
-        "[ figures  ] tarnis qr: %d processes x %d runs: %zu numbers printed, %zu distinct, %zu "
-        "duplicates, %zu rows\n",
-        kProcesses, kRunsEach, printed.size(), distinct.size(), printed.size() - distinct.size(),
-        rowNumbers(ledger).size());
+    EXPECT_EQ(tally.printed.size(), static_cast<std::size_t>(kProcesses * kRunsEach));
+    tally.expectEachOnceWithItsRow(ledger);
+    tally.printFigures("tarnis qr: " + std::to_string(kProcesses) + " processes x " +
+                           std::to_string(kRunsEach) + " runs",
+                       ledger);
 }
 
 // The outage tests stop and start a server of their own, which CTest started and stops at the end.
-class TarnisLedgerOutage : public testing::OutageServerTest {};
+class TarnisLedgerOutage : public ::testing::Test {
+protected:
+    testing::OutageServer server_;
+};
 
 TEST_F(TarnisLedgerOutage, NothingIssuedOrRecordedWhileDownNoDuplicateAfter) {
-    const ScratchDatabase database(dir_);
+    const ScratchDatabase database(server_.dir());
     // The test server trusts its superuser over the socket: the password is never checked, but
     // it must never be shown either.
     const std::string url = ledgerFor(database) + "&password=sesame-k7q";
@@ -136,13 +136,13 @@ TEST_F(TarnisLedgerOutage, NothingIssuedOrRecordedWhileDownNoDuplicateAfter) {
     const std::string sheet = copyOfDemo(scratch.path(), "sheet.svg");
     ASSERT_EQ(tarnis({"marks", sheet}, scratch.path()).status, 0);
 
-    std::set<long long> issued;
+    Tally tally;
     Outcome before = tarnis({"qr", sheet, "--ledger", url}, scratch.path());
     ASSERT_EQ(before.status, 0) << before.err;
-    issued.insert(jobNumbersPrinted(before.out).at(0));
+    tally.add(jobNumbersPrinted(before.out).at(0));
     const std::string sheetBefore = readFile(sheet);
 
-    stop();
+    server_.stop();
     const Outcome during = tarnis({"qr", sheet, "--ledger", url}, scratch.path());
     EXPECT_EQ(during.status, 1);
     EXPECT_THAT(during.err, AllOf(HasSubstr("tarnis qr: cannot reach the job ledger (database"),
@@ -163,25 +163,25 @@ TEST_F(TarnisLedgerOutage, NothingIssuedOrRecordedWhileDownNoDuplicateAfter) {
                       Not(HasSubstr("sesame"))));
     EXPECT_FALSE(readFile(job).empty());
 
-    restart();
+    server_.restart();
     const Outcome after = tarnis({"qr", sheet, "--ledger", url}, scratch.path());
     ASSERT_EQ(after.status, 0) << after.err;
-    issued.insert(jobNumbersPrinted(after.out).at(0));
-    EXPECT_EQ(issued.size(), 2u);
+    tally.add(jobNumbersPrinted(after.out).at(0));
+    EXPECT_EQ(tally.printed.size(), 2u);
     Ledger ledger(database.url());
-    EXPECT_EQ(rowNumbers(ledger), issued);
+    tally.expectEachOnceWithItsRow(ledger);
     // Cutting again records the job, now of the sheet's new number.
     const Outcome cutAfter =
         tarnis({"cut", sheet, "-o", job, "--ledger", url, "--force"}, scratch.path());
     ASSERT_EQ(cutAfter.status, 0) << cutAfter.err;
-    const std::optional<JobRow> row = ledger.job(*issued.rbegin());
+    const std::optional<JobRow> row = ledger.job(*tally.printed.rbegin());
     ASSERT_TRUE(row && row->jobSha256);
     EXPECT_EQ(*row->jobSha256, sha256sum(job));
 }
 
 TEST_F(TarnisLedgerOutage, QrProcessesThroughAnOutage) {
     constexpr int kProcesses = 4;
-    const ScratchDatabase database(dir_);
+    const ScratchDatabase database(server_.dir());
     const std::string url = ledgerFor(database);
     const ScratchFolder scratch;
     const DoneFile done(scratch.path() +
@@ -218,23 +218,22 @@ TEST_F(TarnisLedgerOutage, QrProcessesThroughAnOutage) {
     };
 
     EXPECT_TRUE(eachPrintedMore(std::vector<std::size_t>(kProcesses, 0), 3));
-    stop();
+    server_.stop();
     // A number answered just before the stop may still be on its way to the file.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::vector<std::size_t> atStop = printedBy();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::vector<std::size_t> beforeRestart = printedBy();
-    restart();
+    server_.restart();
     EXPECT_TRUE(eachPrintedMore(beforeRestart, 3));
     done.touch();
 
-    std::multiset<long long> printed;
+    Tally tally;
     std::size_t refusals = 0;
     for (const auto& process : processes) {
         EXPECT_EQ(process->wait(), 0) << process->errors();
         const std::string output = process->output();
-        const std::vector<long long> numbers = jobNumbersPrinted(output);
-        printed.insert(numbers.begin(), numbers.end());
+        tally.add(jobNumbersPrinted(output));
         std::istringstream lines(output);
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("refused ", 0) != 0) continue;
@@ -245,15 +244,12 @@ TEST_F(TarnisLedgerOutage, QrProcessesThroughAnOutage) {
     }
     EXPECT_EQ(atStop, beforeRestart) << "numbers were printed while the server was down";
     EXPECT_GT(refusals, 0u);
-    const std::set<long long> distinct(printed.begin(), printed.end());
-    EXPECT_EQ(distinct.size(), printed.size());
     Ledger ledger(url);
-    EXPECT_EQ(rowNumbers(ledger), distinct);
-    std::printf(
-        "[ outage   ] tarnis qr: %d processes through a 2.5 s outage: %zu numbers printed, %zu "
-        "distinct, %zu duplicates, %zu rows, %zu runs refused while down (each sheet kept)\n",
-        kProcesses, printed.size(), distinct.size(), printed.size() - distinct.size(),
-        rowNumbers(ledger).size(), refusals);
+    tally.expectEachOnceWithItsRow(ledger);
+    tally.printFigures("outage: tarnis qr, " + std::to_string(kProcesses) +
+                           " processes through a 2.5 s outage, " + std::to_string(refusals) +
+                           " runs refused while down (each sheet kept)",
+                       ledger);
 }
 
 // A row with the file's name, size and checksum for every job file written, and the same bytes

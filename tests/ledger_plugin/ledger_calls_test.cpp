@@ -1,6 +1,7 @@
-// The plug-in's ledger calls (plugin/export/job_ledger.cpp) as the plug-in makes them: from a
-// 64-bit Windows program under Wine through odbc32.dll and the PostgreSQL ODBC driver, against the
-// test run's own server.
+// The plug-in's ledger calls (plugin/export/job_ledger.h) as the plug-in makes them: from a
+// 64-bit Windows program under Wine through odbc32.dll (Wine's bridge to unixODBC) and the
+// PostgreSQL ODBC driver, against the test run's own server; numbers stay distinct with native
+// processes issuing at the same time.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -18,9 +19,9 @@ using ::testing::HasSubstr;
 using testing::Issuer;
 using ::testing::Not;
 using testing::randomToken;
-using testing::rowNumbers;
 using testing::ScratchDatabase;
 using testing::ScratchFolder;
+using testing::Tally;
 
 // Wine's drive Z: is the Unix root.
 std::string windowsPath(const std::string& unixPath) {
@@ -87,6 +88,14 @@ protected:
         return {status, withoutCarriageReturns(probe->output()),
                 withoutCarriageReturns(probe->errors())};
     }
+    // The one number that the probe's `issue` or `issue-as` printed; 0 when it issued none.
+    long long issueOne(std::vector<std::string> arguments) {
+        const Run issued = runProbe(std::move(arguments));
+        EXPECT_EQ(issued.status, 0) << issued.err;
+        const long long number = issued.status == 0 ? std::stoll(issued.out) : 0;
+        EXPECT_EQ(issued.out, std::to_string(number) + "\n");
+        return number;
+    }
 
     std::string serverDir_;
     ScratchDatabase database_;
@@ -124,50 +133,96 @@ TEST_F(PluginLedgerCalls, SettingsKeyReadWholeOrRefused) {
     }
 }
 
-TEST_F(PluginLedgerCalls, IssuesThenRecordsTheJobFile) {
-    const std::string sheet = "二维码 压痕层 x'); DROP TABLE tarnis_jobs; --";
-    const Run issued = runProbe({"issue", connectionString(password_), sheet});
-    ASSERT_EQ(issued.status, 0) << issued.err;
-    const long long number = std::stoll(issued.out);
-    EXPECT_EQ(issued.out, std::to_string(number) + "\n");
-
+// The station and user are this workstation's, or those given; the sheet as the host holds it.
+TEST_F(PluginLedgerCalls, IssuesToTheStationUserAndSheetVerbatim) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<std::string> station;  // nothing: this workstation's, whatever it is
+        std::optional<std::string> user;
+    };
+    const std::string sheet = "二维码:50000001 压痕层 x'); DROP TABLE tarnis_jobs; --";
+    const std::vector<Case> cases = {
+        {{"issue", connectionString(password_), sheet}, std::nullopt, std::nullopt},
+        {{"issue-as", connectionString(password_), "designer-pc", "李 O'Neil", sheet},
+         "designer-pc",
+         "李 O'Neil"},
+    };
     Ledger ledger(database_.url());
-    std::optional<JobRow> row = ledger.job(number);
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->sheet, sheet);
-    EXPECT_NE(row->station, "");
-    EXPECT_NE(row->user, "");
-    EXPECT_FALSE(row->jobSize);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        const long long number = issueOne(c.arguments);
+        ASSERT_NE(number, 0);
+        const std::optional<JobRow> row = ledger.job(number);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->sheet, sheet);
+        if (c.station)
+            EXPECT_EQ(row->station, *c.station);
+        else
+            EXPECT_NE(row->station, "");
+        if (c.user)
+            EXPECT_EQ(row->user, *c.user);
+        else
+            EXPECT_NE(row->user, "");
+        EXPECT_FALSE(row->jobSize);
+    }
+}
 
+// The job file's name, size and checksum, read from the file itself or as given; a later record
+// replaces an earlier one. A number the ledger never issued (a counter file's) has no row.
+TEST_F(PluginLedgerCalls, RecordsTheJobFileOnItsNumbersRow) {
+    const long long number = issueOne({"issue", connectionString(password_), "sheet"});
+    ASSERT_NE(number, 0);
     // A job file larger than one block of the checksum's reads.
     const std::string file = scratch_.path() + "/" + std::to_string(number) + ".plt";
     {
         std::ofstream out(file, std::ios::binary);
         for (int i = 0; i < 20000; ++i) out << "PU" << i << "," << 2 * i << ";PD" << i << ",0;\n";
     }
-    const Run recorded = runProbe(
-        {"record", connectionString(password_), std::to_string(number), windowsPath(file)});
-    ASSERT_EQ(recorded.status, 0) << recorded.err;
-    const std::string sha256 = sha256sum(file);
-    EXPECT_EQ(recorded.out,
-              "recorded " + std::to_string(std::filesystem::file_size(file)) + " " + sha256 + "\n");
-    row = ledger.job(number);
-    EXPECT_EQ(row->jobFile, windowsPath(file));
-    EXPECT_EQ(row->jobSize, static_cast<long long>(std::filesystem::file_size(file)));
-    EXPECT_EQ(row->jobSha256, sha256);
+    const long long fileSize = static_cast<long long>(std::filesystem::file_size(file));
+    const std::string fileSha256 = sha256sum(file);
+    const std::string givenFile = "C:\\Users\\Public\\Documents\\TarnisCommonPlugin\\QR Jobs\\" +
+                                  std::to_string(number) + ".plt";
+    const std::string givenSha256(64, 'c');
 
-    // A number the ledger never issued (a counter file's) has no row to record on.
-    const Run unknown =
-        runProbe({"record", connectionString(password_), "50000099", windowsPath(file)});
-    EXPECT_EQ(unknown.status, 1);
-    EXPECT_EQ(unknown.err, "never issued\n");
-    EXPECT_FALSE(ledger.job(50000099));
+    struct Case {
+        std::string command;
+        std::vector<std::string> file;  // the arguments after the number
+        std::string recorded;           // the file's name, as the row holds it
+        long long size;
+        std::string sha256;
+    };
+    const std::vector<Case> cases = {
+        {"record", {windowsPath(file)}, windowsPath(file), fileSize, fileSha256},
+        {"record-as", {givenFile, "3482911", givenSha256}, givenFile, 3482911, givenSha256},
+    };
+    Ledger ledger(database_.url());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const auto arguments = [&](const std::string& jobNumber) {
+            std::vector<std::string> all = {c.command, connectionString(password_), jobNumber};
+            all.insert(all.end(), c.file.begin(), c.file.end());
+            return all;
+        };
+        const Run recorded = runProbe(arguments(std::to_string(number)));
+        ASSERT_EQ(recorded.status, 0) << recorded.err;
+        EXPECT_EQ(recorded.out, "recorded " + std::to_string(c.size) + " " + c.sha256 + "\n");
+        const std::optional<JobRow> row = ledger.job(number);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->jobFile, c.recorded);
+        EXPECT_EQ(row->jobSize, c.size);
+        EXPECT_EQ(row->jobSha256, c.sha256);
+
+        const Run unknown = runProbe(arguments("50000099"));
+        EXPECT_EQ(unknown.status, 1);
+        EXPECT_EQ(unknown.err, "never issued\n");
+        EXPECT_FALSE(ledger.job(50000099));
+    }
 }
 
 TEST_F(PluginLedgerCalls, WorkstationsAndServersIssueAtOnce) {
     constexpr int kEach = 3;
-    constexpr int kWindowsNumbers = 5;
-    constexpr int kNativeNumbers = 20;
+    constexpr int kWindowsNumbers = 10;
+    constexpr int kNativeNumbers = 30;
     std::vector<std::unique_ptr<Issuer>> issuers;
     for (int i = 0; i < kEach; ++i) {
         issuers.push_back(
@@ -179,17 +234,20 @@ TEST_F(PluginLedgerCalls, WorkstationsAndServersIssueAtOnce) {
                                      std::to_string(kNativeNumbers)},
             200 + i));
     }
-    std::multiset<long long> printed;
+    Tally tally;
     for (const auto& issuer : issuers) {
         EXPECT_EQ(issuer->wait(), 0) << issuer->errors();
-        const std::vector<long long> numbers = issuer->numbers();
-        printed.insert(numbers.begin(), numbers.end());
+        tally.add(issuer->numbers());
     }
-    const std::set<long long> distinct(printed.begin(), printed.end());
-    EXPECT_EQ(printed.size(), static_cast<std::size_t>(kEach * (kWindowsNumbers + kNativeNumbers)));
-    EXPECT_EQ(distinct.size(), printed.size());
+    EXPECT_EQ(tally.printed.size(),
+              static_cast<std::size_t>(kEach * (kWindowsNumbers + kNativeNumbers)));
     Ledger ledger(database_.url());
-    EXPECT_EQ(rowNumbers(ledger), distinct);
+    tally.expectEachOnceWithItsRow(ledger);
+    tally.printFigures(std::to_string(kEach) + " Windows processes x " +
+                           std::to_string(kWindowsNumbers) +
+                           " numbers through ODBC under Wine and " + std::to_string(kEach) +
+                           " native x " + std::to_string(kNativeNumbers),
+                       ledger);
 }
 
 TEST_F(PluginLedgerCalls, RefusalsSayWhyWithoutThePassword) {
@@ -198,10 +256,15 @@ TEST_F(PluginLedgerCalls, RefusalsSayWhyWithoutThePassword) {
         std::string hidden;
         const char* message;
     };
-    // A wrong password that the driver's message could echo, ";" inside.
+    // A wrong password that the driver's message could echo, ";" inside; and one written without
+    // braces.
     const std::string wrong = "Wrong;" + randomToken(8);
+    const std::string wrongPlain = "Wrong" + randomToken(8);
     const std::vector<Case> cases = {
         {connectionString(wrong), wrong, "password authentication failed for user"},
+        {"Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=" + testing::serverPort(serverDir_) +
+             ";Database=" + database_.name() + ";Uid=" + role_ + ";Pwd=" + wrongPlain + ";",
+         wrongPlain, "password authentication failed for user"},
         {connectionString(password_, "1"), password_, "Connection refused"},
         {"Driver={No Such Driver};Server=127.0.0.1;PWD=" + password_ + ";", password_,
          "Can't open lib 'No Such Driver'"},
@@ -225,37 +288,29 @@ TEST_F(PluginLedgerCalls, RefusalsSayWhyWithoutThePassword) {
 class PluginLedgerCallsOutage : public PluginLedgerCalls {
 protected:
     PluginLedgerCallsOutage() : PluginLedgerCalls(testing::outageServerDir()) {}
-    void server(const std::string& action) {
-        const std::string command = std::string(TARNIS_PG_SERVER) + " " + action + " " + serverDir_;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        stopped_ = action == "stop";
-    }
-    void TearDown() override {
-        if (stopped_) server("restart");
-    }
-    bool stopped_ = false;
+    testing::OutageServer server_;
 };
 
 TEST_F(PluginLedgerCallsOutage, NothingIssuedWhileDownNoDuplicateAfter) {
     const Run before = runProbe({"issue", connectionString(password_), "before", "2"});
     ASSERT_EQ(before.status, 0) << before.err;
-    server("stop");
+    server_.stop();
     const Run during = runProbe({"issue", connectionString(password_), "during"});
     EXPECT_EQ(during.status, 1);
     EXPECT_EQ(during.out, "");
     EXPECT_THAT(during.err, HasSubstr("error: the job ledger could not be reached ([08001]"));
-    server("restart");
+    server_.restart();
     const Run after = runProbe({"issue", connectionString(password_), "after", "2"});
     ASSERT_EQ(after.status, 0) << after.err;
 
-    std::set<long long> issued;
+    Tally tally;
     for (const std::string& out : {before.out, after.out}) {
         std::istringstream lines(out);
-        for (std::string line; std::getline(lines, line);) issued.insert(std::stoll(line));
+        for (std::string line; std::getline(lines, line);) tally.add(std::stoll(line));
     }
-    EXPECT_EQ(issued.size(), 4u);
+    EXPECT_EQ(tally.printed.size(), 4u);
     Ledger ledger(database_.url());
-    EXPECT_EQ(rowNumbers(ledger), issued);
+    tally.expectEachOnceWithItsRow(ledger);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ using testing::readFile;
 using testing::rowNumbers;
 using testing::ScratchDatabase;
 using testing::ScratchFolder;
+using testing::Tally;
 
 const fs::path kPrefix = TARNIS_WINE_PREFIX;
 const fs::path kPublicDocuments = kPrefix / "drive_c/users/Public/Documents";
@@ -178,7 +179,7 @@ TEST_F(PluginWithLedger, StationsAndServersIssueAtOnce) {
             std::vector<std::string>{database_.url(), "server-" + std::to_string(i),
                                      std::to_string(kNativeNumbers)},
             1000 + i));
-    std::multiset<long long> printed;
+    Tally tally;
     for (int press = 0; press < kPressesEach; ++press) {
         std::vector<std::pair<int, std::unique_ptr<Issuer>>> stations;
         for (int s = 0; s < kStations; ++s) {
@@ -190,26 +191,23 @@ TEST_F(PluginWithLedger, StationsAndServersIssueAtOnce) {
             EXPECT_EQ(session.status, 0) << session.log;
             EXPECT_EQ(session.messages, "[]\n");
             EXPECT_NE(session.printedNumber(), 0) << session.log;
-            printed.insert(session.printedNumber());
+            tally.add(session.printedNumber());
         }
     }
     for (const auto& server : servers) {
         EXPECT_EQ(server->wait(), 0) << server->errors();
-        const std::vector<long long> numbers = server->numbers();
-        printed.insert(numbers.begin(), numbers.end());
+        tally.add(server->numbers());
     }
-    const std::set<long long> distinct(printed.begin(), printed.end());
-    EXPECT_EQ(printed.size(), static_cast<size_t>(kStations * kPressesEach + 3 * kNativeNumbers));
-    EXPECT_EQ(distinct.size(), printed.size());
+    EXPECT_EQ(tally.printed.size(),
+              static_cast<size_t>(kStations * kPressesEach + 3 * kNativeNumbers));
     Ledger ledger(database_.url());
-    EXPECT_EQ(rowNumbers(ledger), distinct);
+    tally.expectEachOnceWithItsRow(ledger);
     // The counter file is not the ledger's fall-back, nor touched by it.
     EXPECT_EQ(readFile(kSettingsFile), withLedger());
-    std::printf(
-        "[ figures  ] %d hostsim sessions (%d at once) and 3 native x %d: %zu printed, "
-        "%zu distinct, %zu duplicates, %zu rows\n",
-        kStations * kPressesEach, kStations, kNativeNumbers, printed.size(), distinct.size(),
-        printed.size() - distinct.size(), rowNumbers(ledger).size());
+    tally.printFigures(std::to_string(kStations * kPressesEach) + " hostsim sessions (" +
+                           std::to_string(kStations) + " at once) and 3 native x " +
+                           std::to_string(kNativeNumbers),
+                       ledger);
 }
 
 TEST_F(PluginWithLedger, SRecordsTheJobFileItWrote) {
@@ -287,15 +285,7 @@ TEST_F(PluginWithLedger, WithoutTheKeyTheCounterFileIssues) {
 class PluginWithLedgerOutage : public PluginWithLedger {
 protected:
     PluginWithLedgerOutage() : PluginWithLedger(testing::outageServerDir()) {}
-    void server(const std::string& action) {
-        const std::string command = std::string(TARNIS_PG_SERVER) + " " + action + " " + serverDir_;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        stopped_ = action == "stop";
-    }
-    void TearDown() override {
-        if (stopped_) server("restart");
-    }
-    bool stopped_ = false;
+    testing::OutageServer server_;
 };
 
 TEST_F(PluginWithLedgerOutage, NothingIssuedWhileDownNoDuplicateAfter) {
@@ -305,7 +295,7 @@ TEST_F(PluginWithLedgerOutage, NothingIssuedWhileDownNoDuplicateAfter) {
     ASSERT_EQ(before.status, 0) << before.log;
     ASSERT_NE(before.printedNumber(), 0);
 
-    server("stop");
+    server_.stop();
     const Session during = runSession({"Q"});
     EXPECT_EQ(during.status, 0) << during.log;
     EXPECT_EQ(during.printedNumber(), 0);
@@ -324,7 +314,7 @@ TEST_F(PluginWithLedgerOutage, NothingIssuedWhileDownNoDuplicateAfter) {
                           "job ledger could not be reached ([08001]"));
     EXPECT_EQ(readFile(kSettingsFile), withLedger());
 
-    server("restart");
+    server_.restart();
     const Session after = runSession({"Q"});
     EXPECT_EQ(after.status, 0) << after.log;
     EXPECT_EQ(after.messages, "[]\n");

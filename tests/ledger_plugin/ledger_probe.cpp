@@ -2,8 +2,13 @@
 // against their own PostgreSQL server.
 //
 //   ledger_probe.exe setting INIFILE                  prints the LEDGER key's kind and value
-//   ledger_probe.exe issue CONNECTION SHEET [COUNT]   prints each number issued
+//   ledger_probe.exe issue CONNECTION SHEET [COUNT]   prints each number issued, to this
+//                                                     workstation and its user
+//   ledger_probe.exe issue-as CONNECTION STATION USER SHEET [COUNT]
+//                                                     the same, to the station and user given
 //   ledger_probe.exe record CONNECTION NUMBER FILE    records FILE's size and checksum
+//   ledger_probe.exe record-as CONNECTION NUMBER FILE SIZE SHA256
+//                                                     records the name, size and checksum given
 //
 // Exit 0 done; 1 refused, with "error: REASON" (or "never issued") on standard error; 2 a bad
 // command line.
@@ -15,7 +20,10 @@
 #include <cwchar>
 #include <string>
 
+#include "job_file_sha256.h"
 #include "job_ledger.h"
+#include "ledger_setting.h"
+#include "workstation_names.h"
 
 namespace {
 
@@ -47,8 +55,7 @@ int setting(const std::string& file) {
     return 0;
 }
 
-int issue(const std::string& connection, const wchar_t* sheet, long count) {
-    const tarnis::LedgerIssuer issuer{tarnis::workstationName(), tarnis::workstationUser(), sheet};
+int issue(const std::string& connection, const tarnis::LedgerIssuer& issuer, long count) {
     for (long i = 0; i < count; ++i) {
         const tarnis::LedgerNumber issued = tarnis::issueLedgerNumber(connection, issuer);
         if (!issued.number) {
@@ -61,8 +68,8 @@ int issue(const std::string& connection, const wchar_t* sheet, long count) {
     return 0;
 }
 
-int record(const std::string& connection, long long number, const wchar_t* path) {
-    const std::optional<tarnis::LedgerJobFile> file = tarnis::describeJobFile(path);
+int record(const std::string& connection, long long number,
+           const std::optional<tarnis::LedgerJobFile>& file) {
     if (!file) {
         std::fprintf(stderr, "error: the job file cannot be read\n");
         return 1;
@@ -82,15 +89,31 @@ int record(const std::string& connection, long long number, const wchar_t* path)
     return 1;
 }
 
+// The optional COUNT at argv[at].
+long countAt(int argc, wchar_t** argv, int at) {
+    return argc > at ? std::wcstol(argv[at], nullptr, 10) : 1;
+}
+
 int run(int argc, wchar_t** argv) {
-    if (argc == 3 && std::wcscmp(argv[1], L"setting") == 0) return setting(narrow(argv[2]));
-    if ((argc == 4 || argc == 5) && std::wcscmp(argv[1], L"issue") == 0)
-        return issue(narrow(argv[2]), argv[3], argc == 5 ? std::wcstol(argv[4], nullptr, 10) : 1);
-    if (argc == 5 && std::wcscmp(argv[1], L"record") == 0)
-        return record(narrow(argv[2]), std::wcstoll(argv[3], nullptr, 10), argv[4]);
+    const auto is = [&](const wchar_t* command) { return std::wcscmp(argv[1], command) == 0; };
+    if (argc == 3 && is(L"setting")) return setting(narrow(argv[2]));
+    if ((argc == 4 || argc == 5) && is(L"issue"))
+        return issue(narrow(argv[2]),
+                     {tarnis::workstationName(), tarnis::workstationUser(), argv[3]},
+                     countAt(argc, argv, 4));
+    if ((argc == 6 || argc == 7) && is(L"issue-as"))
+        return issue(narrow(argv[2]), {argv[3], argv[4], argv[5]}, countAt(argc, argv, 6));
+    if (argc == 5 && is(L"record"))
+        return record(narrow(argv[2]), std::wcstoll(argv[3], nullptr, 10),
+                      tarnis::describeJobFile(argv[4]));
+    if (argc == 7 && is(L"record-as"))
+        return record(
+            narrow(argv[2]), std::wcstoll(argv[3], nullptr, 10),
+            tarnis::LedgerJobFile{argv[4], std::wcstoll(argv[5], nullptr, 10), narrow(argv[6])});
     std::fprintf(stderr,
                  "usage: ledger_probe setting INIFILE | issue CONNECTION SHEET [COUNT] | "
-                 "record CONNECTION NUMBER FILE\n");
+                 "issue-as CONNECTION STATION USER SHEET [COUNT] | record CONNECTION NUMBER FILE | "
+                 "record-as CONNECTION NUMBER FILE SIZE SHA256\n");
     return 2;
 }
 

@@ -9,8 +9,9 @@
 #include <functional>
 
 #include "commands.h"
+#include "counter_file.h"
 #include "hosted_export.h"
-#include "job_numbering.h"
+#include "save_dialog.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "job_numbering.h"
+#include "counter_file.h"
 #include "kernel_handle.h"
 
 namespace tarnis {

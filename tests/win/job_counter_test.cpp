@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "commands.h"
+#include "counter_file.h"
 #include "hosted_export.h"
-#include "job_numbering.h"
 #include "kernel_handle.h"
 
 namespace {
