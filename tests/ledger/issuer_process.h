@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -119,6 +120,40 @@ bool eventually(Condition condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
+}
+
+// What each issuer had printed when the server stopped, and two seconds later, just before it
+// started again: the same counts, when nobody printed a number while it was down.
+struct PrintedAroundOutage {
+    std::vector<std::size_t> atStop;
+    std::vector<std::size_t> beforeRestart;
+};
+
+// An outage under running issuers: once each has printed `more` numbers the server stops; it
+// starts again after two and a half seconds, and each must then print `more` numbers again.
+// `printedBy` counts the numbers each issuer has printed so far.
+inline PrintedAroundOutage interruptIssuers(
+    OutageServer& server, const std::function<std::vector<std::size_t>()>& printedBy,
+    std::size_t more) {
+    const auto eachPrintedMore = [&](const std::vector<std::size_t>& before) {
+        return eventually([&] {
+            const std::vector<std::size_t> now = printedBy();
+            for (std::size_t i = 0; i < now.size(); ++i)
+                if (now[i] < before[i] + more) return false;
+            return true;
+        });
+    };
+    EXPECT_TRUE(eachPrintedMore(std::vector<std::size_t>(printedBy().size(), 0)));
+    server.stop();
+    PrintedAroundOutage printed;
+    // A number answered just before the stop may still be on its way to the file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    printed.atStop = printedBy();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    printed.beforeRestart = printedBy();
+    server.restart();
+    EXPECT_TRUE(eachPrintedMore(printed.beforeRestart));
+    return printed;
 }
 
 }  // namespace tarnis::ledger::testing

@@ -8,10 +8,11 @@ namespace tarnis::ledger {
 namespace {
 
 using testing::DoneFile;
-using testing::eventually;
 using ::testing::HasSubstr;
+using testing::interruptIssuers;
 using testing::Issuer;
 using ::testing::Not;
+using testing::PrintedAroundOutage;
 using testing::ScratchDatabase;
 using testing::ScratchFolder;
 using testing::Tally;
@@ -75,24 +76,7 @@ TEST_F(LedgerOutage, ProcessesIssuingThroughAnOutage) {
         for (const auto& issuer : issuers) counts.push_back(issuer->numbers().size());
         return counts;
     };
-    const auto eachPrintedMoreThan = [&](const std::vector<std::size_t>& before, std::size_t more) {
-        return eventually([&] {
-            const std::vector<std::size_t> now = printedBy();
-            for (std::size_t i = 0; i < now.size(); ++i)
-                if (now[i] < before[i] + more) return false;
-            return true;
-        });
-    };
-
-    EXPECT_TRUE(eachPrintedMoreThan(std::vector<std::size_t>(kProcesses, 0), 5));
-    server_.stop();
-    // A number answered just before the stop may still be on its way to the file.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::vector<std::size_t> atStop = printedBy();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::vector<std::size_t> beforeRestart = printedBy();
-    server_.restart();
-    EXPECT_TRUE(eachPrintedMoreThan(beforeRestart, 5));
+    const PrintedAroundOutage printed = interruptIssuers(server_, printedBy, 5);
     done.touch();
 
     Tally tally;
@@ -110,12 +94,13 @@ TEST_F(LedgerOutage, ProcessesIssuingThroughAnOutage) {
                                          HasSubstr("error: the job ledger's server")));
         }
     }
-    EXPECT_EQ(atStop, beforeRestart) << "numbers were printed while the server was down";
+    EXPECT_EQ(printed.atStop, printed.beforeRestart)
+        << "numbers were printed while the server was down";
     EXPECT_GT(failures, 0u);
     Ledger ledger(database.url());
     tally.expectEachOnceWithItsRow(ledger);
     std::size_t down = 0;
-    for (std::size_t count : atStop) down += count;
+    for (std::size_t count : printed.atStop) down += count;
     tally.printFigures("outage: " + std::to_string(kProcesses) + " processes, " +
                            std::to_string(down) + " numbers before the stop, " +
                            std::to_string(failures) + " failures while down",

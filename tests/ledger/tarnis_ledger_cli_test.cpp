@@ -16,8 +16,10 @@ namespace {
 using ::testing::AllOf;
 using testing::DoneFile;
 using ::testing::HasSubstr;
+using testing::interruptIssuers;
 using testing::Issuer;
 using ::testing::Not;
+using testing::PrintedAroundOutage;
 using testing::readFile;
 using testing::rowNumbers;
 using testing::ScratchDatabase;
@@ -208,24 +210,7 @@ TEST_F(TarnisLedgerOutage, QrProcessesThroughAnOutage) {
             counts.push_back(jobNumbersPrinted(process->output()).size());
         return counts;
     };
-    const auto eachPrintedMore = [&](const std::vector<std::size_t>& before, std::size_t more) {
-        return testing::eventually([&] {
-            const std::vector<std::size_t> now = printedBy();
-            for (std::size_t i = 0; i < now.size(); ++i)
-                if (now[i] < before[i] + more) return false;
-            return true;
-        });
-    };
-
-    EXPECT_TRUE(eachPrintedMore(std::vector<std::size_t>(kProcesses, 0), 3));
-    server_.stop();
-    // A number answered just before the stop may still be on its way to the file.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::vector<std::size_t> atStop = printedBy();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::vector<std::size_t> beforeRestart = printedBy();
-    server_.restart();
-    EXPECT_TRUE(eachPrintedMore(beforeRestart, 3));
+    const PrintedAroundOutage printed = interruptIssuers(server_, printedBy, 3);
     done.touch();
 
     Tally tally;
@@ -242,7 +227,8 @@ TEST_F(TarnisLedgerOutage, QrProcessesThroughAnOutage) {
                                     HasSubstr("no job number issued")));
         }
     }
-    EXPECT_EQ(atStop, beforeRestart) << "numbers were printed while the server was down";
+    EXPECT_EQ(printed.atStop, printed.beforeRestart)
+        << "numbers were printed while the server was down";
     EXPECT_GT(refusals, 0u);
     Ledger ledger(url);
     tally.expectEachOnceWithItsRow(ledger);

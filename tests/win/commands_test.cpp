@@ -11,7 +11,7 @@
 #include "commands.h"
 #include "counter_file.h"
 #include "hosted_export.h"
-#include "save_dialog.h"
+#include "job_file_dialog.h"
 
 namespace {
 

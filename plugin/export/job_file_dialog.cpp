@@ -1,5 +1,5 @@
 // "S": the save dialog that proposes the job file's name, then the job file written and recorded.
-#include "save_dialog.h"
+#include "job_file_dialog.h"
 
 #include <windows.h>
 
