@@ -17,9 +17,9 @@ namespace tarnis {
 
 // A number the ledger issued, or why it issued none.
 struct LedgerNumber {
-    std::optional<std::string>
-        number;  // plain decimal, 1 to kLastJobNumber, as the counter writes it
-    Said why;    // when there is no number: the reason, for a sentence
+    // Plain decimal, 1 to kLastJobNumber, as the counter writes it.
+    std::optional<std::string> number;
+    Said why;  // when there is no number: the reason, for a sentence
 };
 
 // Who asks for a number: the workstation, its user and the sheet (empty when not known). Stored
