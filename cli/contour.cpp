@@ -7,9 +7,9 @@
 #include <memory>
 #include <unordered_set>
 
-#include "coverage_tracing.h"
 #include "files.h"
 #include "library_owners.h"
+#include "outline/coverage_tracing.h"
 #include "rendering.h"
 #include "svg_number.h"
 #include "svg_shapes.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cut_lines.h"
+#include "outline/cut_lines.h"
 #include "svg_sheet.h"
 
 namespace tarnis::cli {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "commands.h"
-#include "polygon.h"
+#include "outline/polygon.h"
+#include "outline/sheet_zones.h"
 #include "program_support.h"
 #include "rendering.h"
-#include "sheet_zones.h"
 #include "svg_sheet.h"
 
 namespace tarnis {

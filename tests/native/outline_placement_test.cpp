@@ -8,11 +8,11 @@
 #include <map>
 #include <string>
 
-#include "clipper_units.h"
-#include "no_fit.h"
+#include "outline/clipper_units.h"
+#include "outline/no_fit.h"
+#include "outline/placement.h"
+#include "outline/sheet_zones.h"
 #include "outline_shapes.h"
-#include "placement.h"
-#include "sheet_zones.h"
 
 namespace tarnis::outline {
 namespace {

@@ -1,4 +1,4 @@
-#include "no_fit.h"
+#include "outline/no_fit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "polygon.h"
+#include "outline/polygon.h"
 
 namespace tarnis::outline {
 

@@ -1,10 +1,10 @@
-#include "polygon.h"
+#include "outline/polygon.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "clipper_units.h"
+#include "outline/clipper_units.h"
 
 namespace tarnis::outline {
 

@@ -1,12 +1,12 @@
-#include "cut_lines.h"
+#include "outline/cut_lines.h"
 
 #include <algorithm>
 #include <clipper.hpp>
 #include <cmath>
 #include <tuple>
 
-#include "clipper_units.h"
-#include "coverage_tracing.h"
+#include "outline/clipper_units.h"
+#include "outline/coverage_tracing.h"
 
 namespace tarnis::outline {
 

@@ -1,13 +1,13 @@
-#include "placement.h"
+#include "outline/placement.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <optional>
 
-#include "clipper_units.h"
-#include "coverage_tracing.h"
-#include "no_fit.h"
+#include "outline/clipper_units.h"
+#include "outline/coverage_tracing.h"
+#include "outline/no_fit.h"
 
 namespace tarnis::outline {
 

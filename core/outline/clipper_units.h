@@ -5,7 +5,7 @@
 
 #include <clipper.hpp>
 
-#include "polygon.h"
+#include "outline/polygon.h"
 
 namespace tarnis::outline {
 
