@@ -14,6 +14,7 @@
 
 #include "outline/coverage_tracing.h"
 #include "outline/cut_lines.h"
+#include "outline/grid_placement.h"
 #include "outline/placement.h"
 #include "outline/sheet_zones.h"
 #include "outline_shapes.h"

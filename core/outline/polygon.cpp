@@ -1,50 +1,41 @@
 #include "outline/polygon.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "outline/clipper_units.h"
 
 namespace tarnis::outline {
 
-ClipperLib::IntPoint toClipper(const point& p) {
-    return {static_cast<ClipperLib::cInt>(std::llround(p.x * kClipperUnitsPerPoint)),
-            static_cast<ClipperLib::cInt>(std::llround(p.y * kClipperUnitsPerPoint))};
+namespace {
+
+double areaOf(const ClipperLib::Path& path) {
+    return std::abs(ClipperLib::Area(path)) / (kClipperUnitsPerPoint * kClipperUnitsPerPoint);
 }
 
-point fromClipper(const ClipperLib::IntPoint& p) {
-    return {static_cast<double>(p.X) / kClipperUnitsPerPoint,
-            static_cast<double>(p.Y) / kClipperUnitsPerPoint};
+// A union's tree (or a growth's, which unites what it grows) as its top level: the outer
+// boundaries, each with the holes directly inside it.
+std::vector<region> regionsOf(const ClipperLib::PolyTree& tree) {
+    std::vector<region> regions;
+    regions.reserve(tree.Childs.size());
+    for (const ClipperLib::PolyNode* outer : tree.Childs) {
+        region r{fromClipper(outer->Contour), {}, areaOf(outer->Contour)};
+        for (const ClipperLib::PolyNode* hole : outer->Childs) {
+            r.holes.push_back(fromClipper(hole->Contour));
+            r.area -= areaOf(hole->Contour);
+        }
+        regions.push_back(std::move(r));
+    }
+    return regions;
 }
 
-ClipperLib::Path toClipper(const Ring& ring) {
-    ClipperLib::Path path;
-    path.reserve(ring.size());
-    for (const point& p : ring) path.push_back(toClipper(p));
-    return path;
+Rings boundariesOf(const std::vector<region>& regions) {
+    Rings boundaries;
+    boundaries.reserve(regions.size());
+    for (const region& r : regions) boundaries.push_back(r.boundary);
+    return boundaries;
 }
 
-ClipperLib::Paths toClipper(const Rings& rings) {
-    ClipperLib::Paths paths;
-    paths.reserve(rings.size());
-    for (const Ring& ring : rings) paths.push_back(toClipper(ring));
-    return paths;
-}
-
-Ring fromClipper(const ClipperLib::Path& path) {
-    Ring ring;
-    ring.reserve(path.size());
-    for (const ClipperLib::IntPoint& p : path) ring.push_back(fromClipper(p));
-    return ring;
-}
-
-Rings fromClipper(const ClipperLib::Paths& paths) {
-    Rings rings;
-    rings.reserve(paths.size());
-    for (const ClipperLib::Path& path : paths) rings.push_back(fromClipper(path));
-    return rings;
-}
+}  // namespace
 
 double signedArea(const Ring& ring) {
     double twice = 0;
@@ -64,11 +55,7 @@ double distanceToLine(const point& p, const point& a, const point& b) {
 }
 
 Rings unite(const Rings& rings) {
-    ClipperLib::Clipper clipper;
-    clipper.AddPaths(toClipper(rings), ClipperLib::ptSubject, true);
-    ClipperLib::Paths united;
-    clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return fromClipper(united);
+    return fromClipper(united(toClipper(rings)));
 }
 
 double coveredArea(const Rings& rings) {
@@ -77,38 +64,57 @@ double coveredArea(const Rings& rings) {
     return std::abs(area);
 }
 
-Rings grow(const Rings& rings, double distance, double arcTolerance) {
-    ClipperLib::ClipperOffset offset(2.0, arcTolerance * kClipperUnitsPerPoint);
-    // Unite first: the offset of overlapping rings is only right for their union.
-    offset.AddPaths(toClipper(unite(rings)), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths grown;
-    offset.Execute(grown, distance * kClipperUnitsPerPoint);
-    return fromClipper(grown);
-}
-
-Rings outerBoundaries(const Rings& rings) {
+std::vector<region> outermostRegions(const Rings& rings) {
     ClipperLib::Clipper clipper;
     clipper.AddPaths(toClipper(rings), ClipperLib::ptSubject, true);
     ClipperLib::PolyTree tree;
     clipper.Execute(ClipperLib::ctUnion, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    // The tree's top level holds the outer boundaries; islands inside holes lie within them.
-    Rings outer;
-    for (int i = 0; i < tree.ChildCount(); ++i)
-        outer.push_back(fromClipper(tree.Childs[i]->Contour));
-    return outer;
+    return regionsOf(tree);
+}
+
+Rings outerBoundaries(const Rings& rings) {
+    return boundariesOf(outermostRegions(rings));
+}
+
+Rings grow(const Rings& rings, double distance, double arcTolerance, grown_holes holes) {
+    ClipperLib::ClipperOffset offset(2.0, arcTolerance * kClipperUnitsPerPoint);
+    offset.AddPaths(toClipper(rings), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    if (holes == grown_holes::kept) {
+        ClipperLib::Paths grown;
+        offset.Execute(grown, distance * kClipperUnitsPerPoint);
+        return fromClipper(grown);
+    }
+    ClipperLib::PolyTree grown;
+    offset.Execute(grown, distance * kClipperUnitsPerPoint);
+    return boundariesOf(regionsOf(grown));
+}
+
+Rings withoutNearPoints(const Rings& rings, double distance) {
+    ClipperLib::Paths paths = toClipper(rings);
+    ClipperLib::CleanPolygons(paths, distance * kClipperUnitsPerPoint);
+    return fromClipper(paths);
 }
 
 box boundsOf(const Rings& rings) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    box b{inf, inf, -inf, -inf};
-    for (const Ring& ring : rings)
-        for (const point& p : ring) {
-            b.left = std::min(b.left, p.x);
-            b.top = std::min(b.top, p.y);
-            b.right = std::max(b.right, p.x);
-            b.bottom = std::max(b.bottom, p.y);
+    return boundsAround<box>(rings);
+}
+
+point turned(const point& p, double degrees) {
+    const double quarters = degrees / 90;
+    if (quarters == std::floor(quarters)) {
+        switch (((static_cast<int>(quarters) % 4) + 4) % 4) {
+            case 0:
+                return p;
+            case 1:
+                return {-p.y, p.x};
+            case 2:
+                return {-p.x, -p.y};
+            default:
+                return {p.y, -p.x};
         }
-    return b.left > b.right ? box{} : b;
+    }
+    const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    return {p.x * c - p.y * s, p.x * s + p.y * c};
 }
 
 }  // namespace tarnis::outline

@@ -1,6 +1,6 @@
-// Closed outlines in page points and the few operations on them that cut lines and placement share:
-// area, union, growing by a distance. The polygon library (Clipper) does the work on integers at a
-// fixed scale; these functions take and give values.
+// Closed outlines in page points and the operations on them that cut lines and placement share:
+// area, union, regions, growing by a distance, bounds, turning. The polygon library (Clipper) does
+// the work on integers at a fixed scale (clipper_units.h); these functions take and give values.
 #pragma once
 
 #include <vector>
@@ -28,12 +28,35 @@ double coveredArea(const Rings& rings);
 // The union of everything the rings cover (non-zero rule), as outer rings and holes.
 Rings unite(const Rings& rings);
 
-// The rings grown by `distance` points (shrunk where it is negative), joins rounded; no arc
-// strays more than `arcTolerance` points from the true circle.
-Rings grow(const Rings& rings, double distance, double arcTolerance);
+// One region of what rings cover: its outer boundary, the holes directly inside it, and its area
+// (the boundary's less the holes').
+struct region {
+    Ring boundary;
+    Rings holes;
+    double area = 0;
+};
+
+// What the rings cover (non-zero rule) as its outermost regions. An island inside a hole lies
+// inside the region around the hole, and is no region of its own here.
+std::vector<region> outermostRegions(const Rings& rings);
 
 // Only the outer boundaries of what the rings cover: every hole filled.
 Rings outerBoundaries(const Rings& rings);
+
+// Whether a growth keeps the holes that the grown rings leave or enclose together.
+enum class grown_holes { kept, filled };
+
+// The rings grown by `distance` points (shrunk where it is negative), joins rounded; no arc
+// strays more than `arcTolerance` points from the true circle. The growth unites what it grows,
+// so that grown rings that meet are one; rings that overlap before they grow are only grown right
+// as their union (unite or outerBoundaries first). With grown_holes::filled, only the outer
+// boundaries, taken from the growth's own union at no further cost.
+Rings grow(const Rings& rings, double distance, double arcTolerance,
+           grown_holes holes = grown_holes::kept);
+
+// The rings without the points that lie within `distance` of a neighbour or of the line through
+// their neighbours (the polygon library's clean-up): what a union leaves at a join.
+Rings withoutNearPoints(const Rings& rings, double distance);
 
 // The smallest box around the rings; all zero for none.
 struct box {
@@ -42,5 +65,9 @@ struct box {
     double height() const { return bottom - top; }
 };
 box boundsOf(const Rings& rings);
+
+// p turned by `degrees` about the origin, x towards y (clockwise on a page whose y grows down, as
+// SVG's rotate()); exact for quarter turns.
+point turned(const point& p, double degrees);
 
 }  // namespace tarnis::outline
