@@ -1,16 +1,17 @@
-// Two ways to fill a ring's shallow dents, for two purposes. Both only move the ring outwards, by
-// at most `depth` points; they differ in what they measure against `depth`.
+// Two ways to fill a ring's shallow dents, for two purposes. Both only move the ring outwards; they
+// differ in what they measure against `depth`.
 //
 // withShallowCornersCut looks at one corner at a time: a reflex corner goes when it lies within
-// `depth` of the line joining its two neighbours, again and again until none does. Cheap, exact
-// on the polygon library's integer grid, and for a ring that is about to be cut into convex
-// pieces: each dent left would cost a piece.
+// `depth` of the line joining its two neighbours, again and again until none does, so that a
+// gentle dent made of many such corners goes whole, however deep. Cheap, exact on the polygon
+// library's integer grid, and for a ring that is about to be cut into convex pieces: each dent
+// left would cost a piece.
 //
 // withShallowDentsBridged looks at whole dents: a run of concave points goes when the chord that
-// replaces it passes every one of them within `depth`. For an outline traced from pixels, whose
-// edges waver by a fraction of a pixel over many points: without the wavers it grows into a cut
-// line that turns no faster than the offset's own circle, while a real concave corner or curve is
-// kept (a curve as chords that far from it).
+// replaces it passes every one of them within `depth`, so that the ring moves by at most `depth`.
+// For an outline traced from pixels, whose edges waver by a fraction of a pixel over many points:
+// without the wavers it grows into a cut line that turns no faster than the offset's own circle,
+// while a real concave corner or curve is kept (a curve as chords that far from it).
 #pragma once
 
 #include "outline/polygon.h"
