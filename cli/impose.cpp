@@ -22,19 +22,14 @@ bool isFolder(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool existsPath(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
-
 // Earlier sheets of this name in the folder: STEM-<n>.svg and STEM.json.
 std::vector<std::string> earlierOutputs(const std::string& folder, const std::string& stem) {
     std::vector<std::string> found;
     if (!isFolder(folder)) return found;
-    if (existsPath(folder + "/" + stem + ".json")) found.push_back(folder + "/" + stem + ".json");
+    if (pathExists(folder + "/" + stem + ".json")) found.push_back(folder + "/" + stem + ".json");
     for (int n = 1; n <= 100000; ++n) {
         const std::string path = folder + "/" + stem + "-" + std::to_string(n) + ".svg";
-        if (!existsPath(path)) break;
+        if (!pathExists(path)) break;
         found.push_back(path);
     }
     return found;
@@ -46,7 +41,7 @@ void checkRequest(const ImposeRequest& r) {
     if (!earlier.empty() && !r.force)
         throw UserError(r.folder + " holds sheets of an earlier imposition (" + earlier.front() +
                         "): give --force to replace them, or another --out or --name");
-    if (existsPath(r.folder) && !isFolder(r.folder)) throw UserError(r.folder + " is no folder");
+    if (pathExists(r.folder) && !isFolder(r.folder)) throw UserError(r.folder + " is no folder");
     long long total = 0;
     for (const DesignArgument& d : r.designs) total += d.copies;
     if (total > kMaxCopies)
@@ -141,7 +136,7 @@ void writeImposition(const ImposeRequest& r, const std::vector<ImposedSheet>& sh
     commitAll(staged);
     for (std::size_t n = sheets.size() + 1;; ++n) {
         const std::string stale = r.folder + "/" + r.stem + "-" + std::to_string(n) + ".svg";
-        if (!existsPath(stale) || ::unlink(stale.c_str()) != 0) break;
+        if (!pathExists(stale) || ::unlink(stale.c_str()) != 0) break;
     }
 }
 

@@ -1,8 +1,7 @@
 // The command line of `impose`: the designs with their counts, the sheet size and the options.
-#include <sys/stat.h>
-
 #include <map>
 
+#include "files.h"
 #include "impose.h"
 #include "options.h"
 #include "svg_units.h"
@@ -12,11 +11,6 @@
 namespace tarnis::cli {
 
 namespace {
-
-bool existsPath(const std::string& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-}
 
 // A length from none to a metre: gaps, offsets and margins.
 double imposeLength(const std::string& text, const std::string& name) {
@@ -71,7 +65,7 @@ std::optional<SheetSize> parseSheetSize(std::string_view text) {
 
 DesignArgument parseDesignArgument(const std::string& text) {
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || existsPath(text)) return {text, 1};
+    if (colon == std::string::npos || pathExists(text)) return {text, 1};
     const std::string count = text.substr(colon + 1);
     const bool digits = !count.empty() && count.size() <= 6 &&
                         count.find_first_not_of("0123456789") == std::string::npos;

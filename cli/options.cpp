@@ -11,7 +11,8 @@ std::optional<std::string> ArgumentCursor::value(const std::string& name) {
     const std::string& argument = current();
     if (argument == name) {
         if (at_ + 1 >= arguments_.size()) throw UsageError(name + " needs a value");
-        return arguments_[++at_];
+        taken_ = at_ + 1;
+        return arguments_[taken_];
     }
     if (argument.rfind(name + "=", 0) == 0) return argument.substr(name.size() + 1);
     return std::nullopt;

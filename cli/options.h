@@ -26,8 +26,13 @@ public:
     // `arguments` starts with the verb's name, which is skipped; it must outlive the cursor.
     explicit ArgumentCursor(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
-    // Moves to the next argument; false past the last.
-    bool next() { return ++at_ < arguments_.size(); }
+    // Moves to the next argument not yet taken as a value; false past the last.
+    bool next() {
+        at_ = taken_ + 1;
+        taken_ = at_;
+        return at_ < arguments_.size();
+    }
+    // The argument this step began with, even once value() has taken the one after it.
     const std::string& current() const { return arguments_[at_]; }
 
     bool isHelp() const { return current() == "-h" || current() == "--help"; }
@@ -41,6 +46,7 @@ public:
 private:
     const std::vector<std::string>& arguments_;
     std::size_t at_ = 0;
+    std::size_t taken_ = 0;  // the last argument read: current(), or the value after it
 };
 
 // A number and its unit as a length is written on the command line ("2mm", "0.08in", "1370 mm"):

@@ -70,7 +70,8 @@ Options:
                          job file (<number>.plt)
 )";
 
-extern const char* const kQrUsage = "tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE | --ledger URL]";
+extern const char* const kQrUsage =
+    "tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE | --ledger URL]";
 extern const char* const kQrHelp =
     R"(Issues the next job number, as the Q button does, and replaces the first QR layer
 with a new one titled 二维码:<number>: the number as a 10 mm QR code right of the top-left mark,
