@@ -38,6 +38,9 @@ placed by their outlines, so that irregular shapes fit into each other, never cl
 gap; nothing goes inside the margin, outside the rectangle of the marks, or where the
 plotter's camera reads a mark, the QR label and its number go, or the guide frame runs.
 A summary goes to standard output and to DIR/STEM.json.
+A design's style sheets are applied to its own elements and taken out, so that it prints as
+it looks alone and styles nothing else; one that imports another (@import), names another
+file (url()) or has a selector tarnis does not apply (such as :nth-child) is refused.
 
 Options:
   --sheet SIZE           A5, A4, A3, A2, SRA3, SRA2, WIDTHxHEIGHT with a unit (320x450mm), or a
