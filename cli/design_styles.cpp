@@ -43,12 +43,9 @@ std::vector<pugi::xml_node> elementsUnder(pugi::xml_node root) {
     return elements;
 }
 
-// The style sheets a renderer reads: <style> without a type or of type text/css.
-bool isCssStyleElement(const pugi::xml_node& element) {
-    if (std::string_view(element.name()) != "style") return false;
-    std::string type = lower(element.attribute("type").value());
-    while (!type.empty() && std::isspace(static_cast<unsigned char>(type.back()))) type.pop_back();
-    return type.empty() || type == "text/css";
+// librsvg reads every <style> element as CSS, whatever its type says.
+bool isStyleElement(const pugi::xml_node& element) {
+    return std::string_view(element.name()) == "style";
 }
 
 std::string styleText(const pugi::xml_node& style) {
@@ -133,7 +130,7 @@ void applyDesignStyleSheets(pugi::xml_node root, const std::string& path) {
     StyleSheet sheet;
     std::vector<pugi::xml_node> styles;
     for (const pugi::xml_node& element : elements)
-        if (isCssStyleElement(element)) {
+        if (isStyleElement(element)) {
             sheet.add(styleText(element));
             styles.push_back(element);
         }

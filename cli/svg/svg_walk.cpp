@@ -497,9 +497,9 @@ private:
         }
     }
 
+    // Every <style> element, whatever its type says, as librsvg reads them: what prints is what
+    // is cut and what the marks are checked against.
     void addStyleSheet(const pugi::xml_node& style) {
-        const std::string type = std::string(trimmedText(sheet_.value(style, "type")));
-        if (!type.empty() && lower(type) != "text/css") return;
         std::string css;
         for (const pugi::xml_node& child : style.children())
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)

@@ -204,6 +204,8 @@ TEST(StyleSheets, AHandLaidSheetWhoseRulesReachTheMarksIsRefusedBeforeANumber) {
         {"text { font-size: 40px }", "\"text\""},
         {"g > rect:first-child { fill: #ffffff !important }", "\"g > rect:first-child\""},
         {"[id^=tarnis] * { visibility: hidden }", "\"[id^=tarnis] *\""},
+        // librsvg applies a <style> whatever its type.
+        {R"(</style><style type="text/plain">circle { fill: #ffee00 })", "\"circle\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.css);
@@ -224,7 +226,7 @@ TEST(StyleSheets, AHandLaidSheetWhoseRulesReachTheMarksIsRefusedBeforeANumber) {
                 << result.err;
             EXPECT_NE(result.err.find("no job number issued"), std::string::npos) << result.err;
         }
-        EXPECT_EQ(readAll(sheet), original);
+        EXPECT_TRUE(readAll(sheet) == original) << "the sheet was changed";
         EXPECT_FALSE(test::exists(counter));
         EXPECT_TRUE(test::namesIn(folder / "out").empty());
     }
@@ -323,7 +325,7 @@ TEST(StyleSheets, ADesignLoadedForASheetLooksAsItDoesAlone) {
          R"(<g><rect width="5" height="10"/><rect data-n="abc" x="5" width="5" height="10"/>)"
          R"(<rect data-n="xyz" x="10" width="5" height="10"/><rect data-n="ammo" x="15" width="5" height="10"/>)"
          R"(<rect lang="en-GB" x="20" width="5" height="10"/><rect x="25" width="5" height="10"/></g>)"},
-        {"two sheets, in defs, CDATA, comments, @media and another type skipped",
+        {"sheets in defs and of another type, CDATA, comments, @media skipped",
          R"(<defs><style><![CDATA[ /* a */ .p { fill: #ff0000 } @media print { .p { fill: #00ff00 } } ]]></style></defs>)"
          R"(<style type="text/plain">.p { fill: #0000ff }</style><style><!-- .q { fill: #00ffff } --></style>)"
          R"(<rect class="p" width="20" height="10"/><rect class="q" x="20" width="20" height="10"/>)"},
