@@ -87,7 +87,8 @@ void requireSelfContained(const StyleSheet& sheet, const std::string& path) {
         for (const CssDeclaration& declaration : rule.declarations)
             if (const std::optional<std::string> url = outsideUrl(declaration.value))
                 throw UserError(path + ": its style sheet's rule \"" + std::string(rule.selector) +
-                                "\" names another file (" + declaration.property + ": " + *url +
+                                "\" names something outside the design (" + declaration.property +
+                                ": " + *url +
                                 "): tarnis fetches nothing for a design; put what it names into "
                                 "the design itself");
     if (!sheet.unreadRules().empty())

@@ -257,7 +257,8 @@ TEST(StyleSheets, ADesignWhoseStyleSheetReachesOutsideOrCannotBeAppliedIsRefused
         {"@import url(more.css); .dot { fill: red }",
          "its style sheet imports another (@import url(more.css))"},
         {".dot { fill: url(pattern.svg#p) }",
-         "its style sheet's rule \".dot\" names another file (fill: url(pattern.svg#p))"},
+         "its style sheet's rule \".dot\" names something outside the design (fill: "
+         "url(pattern.svg#p))"},
         {".dot { fill: url( 'https://example.com/p.svg#p' ) }", "tarnis fetches nothing"},
         {"circle:nth-child(2) { fill: red }",
          "its style sheet's rule \"circle:nth-child(2)\" has a selector tarnis does not apply"},
