@@ -249,6 +249,7 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
 
 void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const SvgSheet sheet = loadSheet(sheetPath);
+    refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     const std::string destination = options.output.value_or(pdfBeside(sheetPath));
     requireWritableDestination(destination);
     refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");

@@ -32,7 +32,7 @@ then no cut layer is found. A sheet with neither cut nor crease paths is refused
 run, naming its layers and the one that probably holds the paths.
 These print as the program draws them: a sheet whose own <style> holds a rule that would
 reach them (matching one of their elements, their layer or the root <svg>) is refused by
-marks, qr and run, naming the rule, before anything is written or a number issued.
+marks, qr, pdf and run, naming the rule, before anything is written or a number issued.
 
 No verb replaces a file of another kind than it writes (a drawing under a PDF, notes under a
 job file), nor an existing job file of another job, unless given --force.

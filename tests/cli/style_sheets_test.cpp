@@ -193,7 +193,7 @@ std::string handLaidSheet(const std::string& css) {
         R"(width="148mm" height="210mm" viewBox="0 0 148 210")");
 }
 
-TEST(StyleSheets, AHandLaidSheetWhoseRulesReachTheMarksIsRefusedBeforeANumber) {
+TEST(StyleSheets, AHandLaidSheetWhoseRulesReachTheMarksIsRefusedBeforeAnythingIsWritten) {
     struct Case {
         const char* css;
         const char* namedRule;  // in the refusal
@@ -217,6 +217,7 @@ TEST(StyleSheets, AHandLaidSheetWhoseRulesReachTheMarksIsRefusedBeforeANumber) {
         const std::vector<std::vector<std::string>> commands = {
             {"marks", sheet},
             {"qr", sheet, "--counter", counter},
+            {"pdf", sheet, "-o", folder / "out/sheet.pdf"},
             {"run", sheet, "--out", folder / "out", "--counter", counter}};
         for (const std::vector<std::string>& command : commands) {
             const test::ProgramResult result = test::runProgram(command);
