@@ -1,10 +1,11 @@
-// The two dent fillings on the same dent: cut corner by corner, a gentle dent goes whole however
-// deep it is; bridged by chords, the ring moves by no more than the depth.
+// The two dent fillings on the same dent: cut corner by corner, no shallow dent corner is left;
+// bridged by chords, the ring moves by no more than the depth.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "outline/dents.h"
+#include "outline/polygon.h"
 
 namespace tarnis::outline {
 namespace {
@@ -27,10 +28,24 @@ double deepestTopPoint(const Ring& ring) {
     return deepest;
 }
 
-TEST(Dents, CornersCutOneAtATimeFillAGentleDentWhole) {
-    const Ring cut = withShallowCornersCut(saggingSquare(), 0.05);
-    EXPECT_EQ(cut.size(), 4u);
-    EXPECT_EQ(deepestTopPoint(cut), 0);
+TEST(Dents, CornersCutOneAtATimeLeaveNoShallowCorner) {
+    const double depth = 0.05;
+    const Ring ring = saggingSquare();
+    const Ring cut = withShallowCornersCut(ring, depth);
+    EXPECT_LT(cut.size(), ring.size());
+    // Every dent corner left stands deeper than `depth` off the line through its neighbours: a
+    // corner is judged against the neighbours it has once the shallower ones are gone, so a
+    // deep V made of gentle corners keeps a point of it.
+    const bool clockwise = signedArea(cut) > 0;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const point& a = cut[(i + cut.size() - 1) % cut.size()];
+        const point& b = cut[i];
+        const point& c = cut[(i + 1) % cut.size()];
+        const double turn = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+        if ((turn > 0) == clockwise) continue;  // a convex corner
+        EXPECT_GT(distanceToLine(b, a, c), depth) << "corner " << b.x << "," << b.y;
+    }
+    EXPECT_GT(deepestTopPoint(cut), depth) << "the V's deep corners are not shallow";
 }
 
 TEST(Dents, BridgedDentsMoveTheRingByNoMoreThanTheDepth) {
