@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "interruption.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -258,6 +259,14 @@ bool olderThan(const struct timespec& time, int ageSeconds) {
     return ageNs > static_cast<long long>(ageSeconds) * 1000000000LL;
 }
 
+// mkstemp, with the file noted at once: a signal finds every temporary there is.
+int makeNotedTemporary(std::string& nameTemplate) {
+    const UninterruptedSection section;
+    const int fd = ::mkstemp(nameTemplate.data());
+    if (fd >= 0) noteTemporary(nameTemplate);
+    return fd;
+}
+
 // Sweeps each folder once per process: `run` stages four files in one.
 void sweepOnce(const std::string& folder) {
     static std::set<std::string> swept;
@@ -297,7 +306,7 @@ StagedFile::StagedFile(const std::string& destination, std::string_view bytes)
     const bool replacing = ::lstat(target_.c_str(), &replaced) == 0;
     // A short name of its own, whatever the length of the destination's (255 bytes at most).
     std::string name = join(folderOf(target_), std::string(kTemporaryPrefix) + "XXXXXX");
-    Descriptor fd(::mkstemp(name.data()));
+    Descriptor fd(makeNotedTemporary(name));
     if (fd.get() < 0) throw UserError("cannot write into " + folderOf(target_) + ": " + why());
     temporary_ = name;
     // Locked at once and until it is moved or removed, so that no other run takes it for one a
@@ -306,16 +315,23 @@ StagedFile::StagedFile(const std::string& destination, std::string_view bytes)
     giveAttributes(fd.get(), replacing ? &replaced : nullptr);
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
         const std::string reason = why();
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+        removeTemporary();
         unlock();
         throw UserError("cannot write " + destination + ": " + reason);
     }
 }
 
 StagedFile::~StagedFile() {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    removeTemporary();
     unlock();
+}
+
+void StagedFile::removeTemporary() {
+    if (temporary_.empty()) return;
+    const UninterruptedSection section;
+    ::unlink(temporary_.c_str());
+    forgetTemporary(temporary_);
+    temporary_.clear();
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
@@ -333,8 +349,10 @@ void StagedFile::unlock() {
 }
 
 void StagedFile::commit() {
+    const UninterruptedSection section;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw UserError("cannot write " + destination_ + ": " + why());
+    forgetTemporary(temporary_);
     temporary_.clear();
     unlock();
     syncFolder(folderOf(target_));
@@ -346,6 +364,8 @@ void commitAll(std::vector<StagedFile>& files) {
         bool replaced = false;
         std::string backup;  // a hard link to the file it replaced, where the system makes one
     };
+    // All of them or none, whatever signal comes meanwhile.
+    const UninterruptedSection section;
     std::vector<Moved> moved;
     try {
         for (StagedFile& file : files) {

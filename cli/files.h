@@ -68,6 +68,7 @@ public:
 private:
     friend void commitAll(std::vector<StagedFile>& files);
     void unlock();
+    void removeTemporary();
     std::string destination_;
     std::string target_;     // the destination with its links followed
     std::string temporary_;  // empty once moved into place
