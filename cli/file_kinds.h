@@ -24,4 +24,9 @@ void refuseReplacingOtherKind(const std::string& path, OutputKind kind,
                               const std::optional<FileIdentity>& input, bool force,
                               const char* instead);
 
+// For a file given as the sheet that plainly holds something else (a picture, a PDF, a job
+// file, a web page): what it holds and which verb takes it instead, as a sentence. Nothing for an
+// SVG drawing, or for a file not told apart here (the sheet's reader then says what is wrong).
+std::optional<std::string> notASheet(const std::string& path);
+
 }  // namespace tarnis::cli

@@ -13,6 +13,7 @@
 #include "contour.h"
 #include "design_loading.h"
 #include "files.h"
+#include "interruption.h"
 #include "placement.h"
 #include "sheet_drawing.h"
 #include "sheet_zones.h"
@@ -400,13 +401,14 @@ void impose(const Request& r, std::ostream& out) {
         "\n}\n";
 
     // Nothing is written until every sheet is made; then all of them, or none.
-    if (!isFolder(r.folder) && ::mkdir(r.folder.c_str(), 0777) != 0)
+    if (!isFolder(r.folder) && !makeNotedFolder(r.folder))
         throw UserError("cannot make the folder " + r.folder + ": " + std::strerror(errno));
     requireWritableFolder(r.folder);
     std::vector<StagedFile> staged;
     for (std::size_t i = 0; i < names.size(); ++i)
         staged.emplace_back(r.folder + "/" + names[i], texts[i]);
     staged.emplace_back(r.folder + "/" + r.stem + ".json", json);
+    pauseBeforeCommitForTests(staged.size());
     commitAll(staged);
     // Sheets of the earlier imposition beyond this one's would pass for part of it.
     for (int n = placed.sheets + 1;; ++n) {
