@@ -66,7 +66,8 @@ With a job ledger (--ledger URL, or the environment variable TARNIS_LEDGER), qr 
 their numbers from the shop's PostgreSQL ledger and never from a counter file, and cut and run
 record each job file there.
 
-Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage.
+Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage,
+130 or 143 stopped by Ctrl-C or SIGTERM (temporary files removed, spent numbers named).
 )";
 
 struct Verb {
@@ -97,7 +98,8 @@ const std::map<std::string, Verb>& verbs() {
   标记层  four black circles 5 mm across, centres 9 mm in from the page corners
 and makes the tool layers 切割层 and 压痕层, empty, where the sheet has no layer of that title,
 saying so (and naming a layer that probably holds the paths instead). The three drawing layers
-are emptied (or made, above the current layer) and locked; everything else is kept.
+are emptied (or made, above the current layer) and locked; everything else is kept. A page
+smaller than 28 x 28 mm, on which the plotter could not tell the marks apart, is refused.
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
@@ -199,7 +201,8 @@ exist (SHEET.svg itself is left as it is):
   DIR/SHEET-preview.png   the printed sheet at 150 dpi with the job drawn over it
                           (crease blue, cut red; coarser for a page too large for that)
 Nothing is written unless every step succeeds, and no number is spent when the folder cannot
-be written, a file there is of another kind, or the sheet has nothing to cut or cannot be cut.
+be written, a file there is of another kind, DIR/SHEET.svg is the sheet of an earlier job (give
+each job its own DIR), or the sheet has nothing to cut or cannot be cut.
 Prints the job number, where it came from, and the paths it will crease and cut.
 
 Options:
@@ -211,8 +214,8 @@ Options:
   --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
   --cut-layer TITLE      the cut layer's title, when not 切割层
   --crease-layer TITLE   the crease layer's title, when not 压痕层
-  --force                replace an existing DIR/<number>.plt that holds another job, or a
-                         file of another kind in DIR
+  --force                replace an existing DIR/<number>.plt that holds another job, the
+                         outputs of an earlier job, or a file of another kind in DIR
 )",
           false, true, true, true, Verb::CutLines::contour}},
         {"jobs",
