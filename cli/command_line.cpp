@@ -99,7 +99,7 @@ const std::map<std::string, Verb>& verbs() {
 and makes the tool layers 切割层 and 压痕层, empty, where the sheet has no layer of that title,
 saying so (and naming a layer that probably holds the paths instead). The three drawing layers
 are emptied (or made, above the current layer) and locked; everything else is kept. A page
-smaller than 28 x 28 mm, on which the plotter could not tell the marks apart, is refused.
+smaller than 28.1 x 28.1 mm, on which the plotter could not tell the marks apart, is refused.
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
