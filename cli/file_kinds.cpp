@@ -159,8 +159,6 @@ std::optional<std::string> notASheet(const std::string& path) {
                "verbs";
     if (sniffed.kind == OutputKind::jobFile)
         return held + ": the plotter's job, which `tarnis cut` writes from a sheet; give the sheet";
-    if (design == "an HTML page" || design.rfind("an XML document", 0) == 0)
-        return held + ": nothing read";
     return std::nullopt;
 }
 

@@ -24,9 +24,9 @@ void refuseReplacingOtherKind(const std::string& path, OutputKind kind,
                               const std::optional<FileIdentity>& input, bool force,
                               const char* instead);
 
-// For a file given as the sheet that plainly holds something else (a picture, a PDF, a job
-// file, a web page): what it holds and which verb takes it instead, as a sentence. Nothing for an
-// SVG drawing, or for a file not told apart here (the sheet's reader then says what is wrong).
+// For a file given as the sheet that another verb takes (a picture or a PDF, which impose places;
+// a job file, which cut writes): what it holds and that verb, as a sentence. Nothing for an SVG
+// drawing or any other file (the sheet's reader then says what is wrong with it).
 std::optional<std::string> notASheet(const std::string& path);
 
 }  // namespace tarnis::cli

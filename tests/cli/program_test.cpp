@@ -43,7 +43,8 @@ TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
     };
     const std::vector<Case> cases = {
         {"not XML", "<svg><g></svg>", "marks", "is not an XML file: "},
-        {"not XML at all", "%PDF-1.4 binary", "cut", "is not an XML file"},
+        {"not XML at all", "%PDF-1.4 binary", "cut",
+         "test-sheet.svg holds a PDF, not an SVG sheet: a design, which `tarnis impose "},
         {"not SVG", "<html><body/></html>", "marks",
          "is not an SVG document: its root element is <html>"},
         {"SVG without its namespace", R"svg(<svg width="1in" height="1in"><g id="a"/></svg>)svg",
