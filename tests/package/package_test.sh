@@ -33,7 +33,7 @@ echo "== lintian"
 # Debian's own checks of a binary package: no error and no warning (the notes it prints for
 # information pass).
 command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
-lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 ||
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
     { cat "$work/lintian.txt"; fail "lintian finds errors or warnings in the package"; }
 grep -v "running with root privileges" "$work/lintian.txt" | sed 's/^/  /' || true
 
