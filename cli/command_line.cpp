@@ -193,8 +193,8 @@ Options:
         {"run",
          {"tarnis run SHEET.svg --out DIR [--contour LENGTH] [--counter FILE | --ledger URL] "
           "[--cut-layer TITLE]",
-          R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, which must
-exist (SHEET.svg itself is left as it is):
+          R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, made when
+missing (SHEET.svg itself is left as it is):
   DIR/SHEET.svg           the sheet with its marks and QR label
   DIR/SHEET.pdf           the print copy
   DIR/<number>.plt        the cutting job
@@ -206,7 +206,7 @@ each job its own DIR), or the sheet has nothing to cut or cannot be cut.
 Prints the job number, where it came from, and the paths it will crease and cut.
 
 Options:
-  --out DIR              the folder for the four files
+  --out DIR              the folder for the four files (made when missing, not its parent)
   --contour LENGTH       first make the cut line from the artwork at this offset, as
                          `tarnis contour` does (with --min-area AREA and --replace); no number
                          is spent when it cannot be made

@@ -306,7 +306,7 @@ void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::o
 
 void runCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const std::string& folder = *options.folder;
-    requireWritableFolder(folder);
+    OutputFolder madeOrThere(folder);
     const std::optional<FileIdentity> input = identityOf(sheetPath);
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
@@ -367,6 +367,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
         commitAll(staged);
         noteNumbersCarried();
     }
+    madeOrThere.keep();
 
     report << "job number " << number << " (" << issued.from << ")\n";
     reportReplaced(replaced, "", "of the sheet given; the sheet written carries the new one",

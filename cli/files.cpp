@@ -191,6 +191,40 @@ void requireWritableFolder(const std::string& folder) {
         throw UserError("cannot write into the folder " + folder + ": " + why());
 }
 
+void requireFolderOrNewName(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
+    const std::string what = S_ISREG(info.st_mode) ? "a file" : kindOf(info.st_mode);
+    throw UserError(folder + " is " + what +
+                    ", not a folder: nothing written (--out names the folder for the outputs, "
+                    "made when missing)");
+}
+
+OutputFolder::OutputFolder(const std::string& folder) {
+    requireFolderOrNewName(folder);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        std::string name = folder;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        const std::string parent = folderOf(name);
+        if (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            throw UserError("the folder " + parent + " does not exist (for " + folder + ")");
+        if (!makeNotedFolder(folder))
+            throw UserError("cannot make the folder " + folder + ": " + why());
+        made_ = folder;
+    }
+    try {
+        requireWritableFolder(folder);
+    } catch (const UserError&) {
+        if (!made_.empty()) ::rmdir(made_.c_str());
+        throw;
+    }
+}
+
+OutputFolder::~OutputFolder() {
+    if (!made_.empty()) ::rmdir(made_.c_str());
+}
+
 std::string resolvedPath(const std::string& path) {
     std::string current = path;
     for (int links = 0;; ++links) {

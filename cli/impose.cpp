@@ -270,7 +270,7 @@ void impose(const Request& r, std::ostream& out) {
     if (!earlier.empty() && !r.force)
         throw UserError(r.folder + " holds sheets of an earlier imposition (" + earlier.front() +
                         "): give --force to replace them, or another --out or --name");
-    if (existsPath(r.folder) && !isFolder(r.folder)) throw UserError(r.folder + " is no folder");
+    requireFolderOrNewName(r.folder);
     long long total = 0;
     for (const DesignArgument& d : r.designs) total += d.copies;
     if (total > kMaxCopies)

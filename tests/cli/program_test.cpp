@@ -123,14 +123,20 @@ TEST(Program, MissingFilesAndFoldersAreNamed) {
          {std::vector<std::string>{"marks", sheet, "-o", folder / "no/such/out.svg"},
           {"pdf", sheet, "-o", folder / "no/such/out.pdf"},
           {"cut", sheet, "-o", folder / "no/such/out.plt"},
-          {"qr", sheet, "-o", folder / "no/such/out.svg", "--counter", folder / "c.ini"},
-          {"run", sheet, "--out", folder / "no/such"}}) {
+          {"qr", sheet, "-o", folder / "no/such/out.svg", "--counter", folder / "c.ini"}}) {
         const Result result = test::runProgram(command);
         EXPECT_EQ(result.status, 1) << command[0];
         EXPECT_NE(result.err.find("the folder " + (folder / "no/such") + " does not exist"),
                   std::string::npos)
             << result.err;
     }
+    // run makes its folder, but not the folders on the way to it.
+    const Result run = test::runProgram({"run", sheet, "--out", folder / "no/such"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the folder " + (folder / "no") + " does not exist (for " +
+                           (folder / "no/such") + ")"),
+              std::string::npos)
+        << run.err;
     EXPECT_FALSE(exists(folder / "c.ini")) << "no number spent on an output that cannot be written";
 }
 
