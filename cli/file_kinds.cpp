@@ -146,6 +146,12 @@ std::optional<std::string> otherKindIn(const std::string& path, OutputKind kind)
     return sniffed.description;
 }
 
+std::optional<std::string> describedKind(const std::string& path) {
+    const std::string bytes = firstBytes(path);
+    if (bytes.empty()) return std::nullopt;
+    return sniff(bytes).description;
+}
+
 std::optional<std::string> notASheet(const std::string& path) {
     const std::string bytes = firstBytes(path);
     if (bytes.empty()) return std::nullopt;

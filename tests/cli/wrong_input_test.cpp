@@ -60,5 +60,20 @@ TEST(WrongInput, EachVerbSaysWhatItWasGivenAndWhichVerbTakesIt) {
     }
 }
 
+// impose takes designs: a job file is told where it belongs.
+TEST(WrongInput, ImposeSaysWhatItWasGiven) {
+    TemporaryFolder folder;
+    writeAll(folder / "50000001.plt", kJob);
+    const ChildResult result = test::runInChild(
+        {"impose", folder / "50000001.plt", "--sheet", "A4", "--out", folder / "out"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("tarnis impose: " + (folder / "50000001.plt") +
+                              " holds a job file (HPGL), not a design (an SVG, PNG, JPEG or PDF "
+                              "file): a job file is the plotter's, which `tarnis cut` writes"),
+              std::string::npos)
+        << result.err;
+    EXPECT_FALSE(test::exists(folder / "out"));
+}
+
 }  // namespace
 }  // namespace tarnis
