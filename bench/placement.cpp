@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "coverage_tracing.h"
-#include "cut_lines.h"
+#include "outline/coverage_tracing.h"
+#include "outline/cut_lines.h"
+#include "outline/grid_placement.h"
+#include "outline/placement.h"
+#include "outline/sheet_zones.h"
 #include "outline_shapes.h"
-#include "placement.h"
-#include "sheet_zones.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "sheet_job.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
+#include "text.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -28,8 +29,11 @@ constexpr double kPreviewDpi = 150;
 
 const SheetSettings kSettings;
 
+// What `run` names the job before its number is issued: any number gives the same job text.
+const char* const kNumberToBeIssued = "0";
+
 std::string pageInMillimetres(const page_size& page) {
-    auto mm = [](double points) { return formatNumber(std::round(points / 72 * 25.4 * 10) / 10); };
+    auto mm = [](double points) { return formatNumber(std::round(pointsToMm(points) * 10) / 10); };
     return mm(page.width) + " x " + mm(page.height) + " mm";
 }
 
@@ -202,7 +206,7 @@ ContourSettings contourSettings(const VerbOptions& options) {
 }
 
 std::string inMillimetres(double points) {
-    return formatNumber(std::round(points / 72 * 25.4 * 100) / 100) + " mm";
+    return formatNumber(std::round(pointsToMm(points) * 100) / 100) + " mm";
 }
 
 // The cut lines made from the artwork and written to the cut layer; how many there are.
@@ -320,7 +324,10 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     requireSomethingToCut(sheet, job);
     drawMarksAndGuides(sheet, kSettings, options.layers);
     job.marks = markPoints(sheet);
-    jobText(job, kSettings, sheetPath);
+    // The job file's text depends on whether the job has a number, not on which (its mark record
+    // says that it has one): made once, now, it also tells whether the plotter can take the job.
+    job.jobName = kNumberToBeIssued;
+    const std::string text = jobText(job, kSettings, sheetPath);
     const std::string stem = stemOf(sheetPath);
     const std::string svgPath = join(folder, stem + ".svg"), pdfPath = join(folder, stem + ".pdf"),
                       pngPath = join(folder, stem + "-preview.png");
@@ -349,12 +356,9 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     staged.reserve(4);
     staged.emplace_back(svgPath, sheet.text());
     const std::string printed = sheet.printText(options.layers);
-    const std::string text = jobText(job, kSettings, sheetPath);
     refuseReplacingAnotherJob(jobPath, number, text, options.force);
     refuseReplacingOtherKind(jobPath, OutputKind::jobFile, std::nullopt, options.force,
                              "give another folder with --out");
-    const std::size_t jobSize = text.size();
-    const std::string jobSha256 = sha256Hex(text);
     const double dpi = previewDpi(sheet.page(), kPreviewDpi);
     RenderedSheet rendered =
         renderPdfAndPng(printed, sheet.page(), dpi, jobStrokes(text, job.marks.front()), sheetPath);
@@ -383,12 +387,8 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     if (dpi < kPreviewDpi)
         report << "  (the preview at " << formatNumber(std::floor(dpi * 10) / 10)
                << " dpi: a larger picture would take too much memory)\n";
-    if (const std::optional<std::string> ledger = configuredLedger(options.ledger)) {
-        // Running `run` again would issue another number: the job is recorded by cutting it.
-        recordJobFile(*ledger, number, jobPath, jobSize, jobSha256,
-                      "tarnis cut " + svgPath + " -o " + jobPath);
-        report << jobPath << ": recorded in the job ledger as job " << number << "\n";
-    }
+    // Running `run` again would issue another number: the job is recorded by cutting it.
+    recordInLedger(svgPath, options, number, jobPath, text, report);
 }
 
 }  // namespace tarnis::cli

@@ -1,18 +1,15 @@
 #include "contour.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <unordered_set>
 
-#include "coverage_tracing.h"
-#include "files.h"
-#include "library_owners.h"
+#include "outline/coverage_tracing.h"
 #include "rendering.h"
+#include "sheet_images.h"
 #include "svg_number.h"
+#include "svg_path_data.h"
 #include "svg_shapes.h"
+#include "text.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -32,151 +29,6 @@ constexpr double kImageDentDepth = 0.04 * 72 / 25.4;
 // The most outline points the trace may hold: far beyond any sheet of stickers (an A3 sheet of
 // 2,000 designs has about a million), before memory would become the limit.
 constexpr std::size_t kMaxTracedPoints = 20'000'000;
-
-std::string lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// "%20" and the like as the bytes they stand for.
-std::string percentDecoded(std::string_view text) {
-    std::string bytes;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
-}
-
-// A URL's scheme ("data", "https"), or "" for a reference that names a path.
-std::string schemeOf(const std::string& href) {
-    const std::size_t colon = href.find(':');
-    if (colon == std::string::npos || colon == 0) return "";
-    for (std::size_t i = 0; i < colon; ++i) {
-        const char c = href[i];
-        const bool letter = std::isalpha(static_cast<unsigned char>(c)) != 0;
-        if (!letter && (i == 0 || !(std::isdigit(static_cast<unsigned char>(c)) || c == '+' ||
-                                    c == '-' || c == '.')))
-            return "";
-    }
-    return lower(href.substr(0, colon));
-}
-
-// The bytes of a data: URL ("data:image/png;base64,iVBOR...").
-std::string dataUrlBytes(const std::string& href, const std::string& where) {
-    const std::size_t comma = href.find(',');
-    if (comma == std::string::npos)
-        throw UserError(where + ": the image's data: URL has no data (no comma)");
-    const std::string header = lower(href.substr(5, comma - 5));
-    const std::string payload = percentDecoded(std::string_view(href).substr(comma + 1));
-    if (header.size() < 7 || header.compare(header.size() - 7, 7, ";base64") != 0) return payload;
-    // Base64 as data: URLs carry it, line breaks and blanks allowed.
-    std::string clean;
-    for (const char c : payload)
-        if (!std::isspace(static_cast<unsigned char>(c))) clean += c;
-    gsize length = 0;
-    const std::unique_ptr<guchar, decltype(&g_free)> bytes(g_base64_decode(clean.c_str(), &length),
-                                                           &g_free);
-    return std::string(reinterpret_cast<const char*>(bytes.get()), length);
-}
-
-// Decodes the image completely, as the renderer will, so that an image it cannot read is named
-// now instead of silently left out of the coverage. Its size is checked first, before any pixel is
-// decoded.
-void requireDecodable(const std::string& bytes, const std::string& where) {
-    const GObjectOwner<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-    struct Size {
-        int width = 0, height = 0;
-    } size;
-    void (*const prepared)(GdkPixbufLoader*, int, int, gpointer) = [](GdkPixbufLoader*, int width,
-                                                                      int height, gpointer data) {
-        *static_cast<Size*>(data) = {width, height};
-    };
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(prepared), &size);
-    GError* raw = nullptr;
-    constexpr std::size_t kChunk = 64 << 10;
-    bool ok = true;
-    for (std::size_t at = 0; ok && at < bytes.size(); at += kChunk) {
-        ok = gdk_pixbuf_loader_write(loader.get(),
-                                     reinterpret_cast<const guchar*>(bytes.data()) + at,
-                                     std::min(kChunk, bytes.size() - at), &raw);
-        if (static_cast<double>(size.width) * size.height > kMaxImagePixels) break;
-    }
-    if (ok)
-        ok = gdk_pixbuf_loader_close(loader.get(), ok ? &raw : nullptr);
-    else
-        gdk_pixbuf_loader_close(loader.get(), nullptr);
-    const ErrorOwner error(raw);
-    if (static_cast<double>(size.width) * size.height > kMaxImagePixels)
-        throw UserError(where + ": the image is " + std::to_string(size.width) + " x " +
-                        std::to_string(size.height) + " pixels, more than the " +
-                        formatNumber(kMaxImagePixels / 1e6) + " million tarnis draws");
-    if (!ok || !gdk_pixbuf_loader_get_pixbuf(loader.get()))
-        throw UserError(where + ": the image cannot be decoded" +
-                        (error ? std::string(": ") + error->message : std::string()));
-}
-
-// A linked image: a regular file in the sheet's folder or below it, read as the renderer will
-// read it. Anything else is refused rather than silently drawn as nothing.
-std::string linkedImageBytes(const std::string& href, const std::string& sheetFolder,
-                             const std::string& where) {
-    const std::string path = percentDecoded(href.substr(0, href.find_first_of("?#")));
-    const std::string joined =
-        !path.empty() && path.front() == '/' ? path : sheetFolder + "/" + path;
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(joined.c_str(), nullptr),
-                                                     &std::free);
-    if (!real)
-        throw UserError(where + ": the linked image \"" + href +
-                        "\" cannot be found beside the sheet");
-    const std::string resolved = real.get();
-    if (resolved.rfind(sheetFolder + "/", 0) != 0)
-        throw UserError(where + ": the linked image \"" + href +
-                        "\" lies outside the sheet's folder: only images in that folder or below "
-                        "it are read (or embed the image)");
-    try {
-        return readFile(resolved, false, kMaxSheetBytes);
-    } catch (const UserError& error) {
-        throw UserError(where + ": the linked image \"" + href + "\": " + error.what());
-    }
-}
-
-// Checks every image the sheet refers to; whether there is any.
-bool checkImages(const SvgSheet& sheet) {
-    std::unique_ptr<char, decltype(&std::free)> folder(
-        ::realpath(folderOf(sheet.name()).c_str(), nullptr), &std::free);
-    const std::string sheetFolder = folder ? folder.get() : folderOf(sheet.name());
-    const std::vector<SvgSheet::ImageReference> images = sheet.imageReferences();
-    // A sheet of one sticker repeated shows the same image many times: each is decoded once.
-    std::unordered_set<std::string_view> checked;
-    for (const SvgSheet::ImageReference& image : images) {
-        if (image.href.empty() || image.href.front() == '#' || !checked.insert(image.href).second)
-            continue;
-        const std::string scheme = schemeOf(image.href);
-        std::string bytes;
-        if (scheme == "data")
-            bytes = dataUrlBytes(image.href, image.where);
-        else if (!scheme.empty())
-            throw UserError(image.where + ": the image is named by the URL \"" +
-                            image.href.substr(0, 80) +
-                            "\": tarnis fetches nothing; save the image beside the sheet or "
-                            "embed it");
-        else
-            bytes = linkedImageBytes(image.href, sheetFolder, image.where);
-        requireDecodable(bytes, image.where);
-    }
-    return !images.empty();
-}
 
 // The artwork's resolution for this page: kContourDpi unless a row would be too wide.
 double coverageDpi(const page_size& page) {
@@ -201,10 +53,6 @@ outline::Rings traceArtwork(const SvgSheet& sheet, const ToolLayers& tools) {
     return tracer.finish();
 }
 
-std::string rounded(double value) {
-    return formatNumber(std::round(value * 1000) / 1000);
-}
-
 }  // namespace
 
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
@@ -222,7 +70,7 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
     if (lines.empty())
         throw UserError(
             sheet.name() + ": the artwork covers only specks smaller than " +
-            formatNumber(std::round(settings.minArea / (72 / 25.4) / (72 / 25.4) * 1000) / 1000) +
+            formatNumber(std::round(pointsToMm(pointsToMm(settings.minArea)) * 1000) / 1000) +
             " mm2: no cut line made");
     std::size_t segments = 0;
     for (const outline::Ring& line : lines) {
@@ -252,13 +100,8 @@ void writeCutLines(SvgSheet& sheet, const outline::Rings& lines, bool replace,
     requireCutLayerFree(sheet, replace, cutTitle);
     const pugi::xml_node layer = sheet.emptyDrawingLayer(cutTitle);
     for (const outline::Ring& line : lines) {
-        std::string data;
-        data.reserve(line.size() * 20);
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            data += i == 0 ? "M " : " ";
-            data += rounded(line[i].x) + "," + rounded(line[i].y);
-        }
-        data += " Z";
+        const std::string data = closedPathData({line}, {/*thousandths=*/true,
+                                                         /*lineCommands=*/false});
         pugi::xml_node path = sheet.appendToLayer(layer, "path");
         path.append_attribute("d").set_value(data.c_str());
         path.append_attribute("style").set_value("fill:none;stroke:#ff0000;stroke-width:0.5");

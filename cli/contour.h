@@ -4,17 +4,18 @@
 
 #include <string>
 
-#include "cut_lines.h"
+#include "outline/cut_lines.h"
+#include "sheet_images.h"
 #include "svg_sheet.h"
 
 namespace tarnis::cli {
 
 struct ContourSettings {
     // How far outside the artwork the cut runs, in points: 0 to kMaxContourOffset.
-    double offset = mmToPoints(2);
+    double offset = outline::CutLineSettings{}.offset;
     // Covered regions smaller than this, in square points, get no cut line (stray pixels, dust in
     // a scan).
-    double minArea = mmToPoints(1) * mmToPoints(1);
+    double minArea = outline::CutLineSettings{}.minArea;
 };
 
 inline constexpr double kMaxContourOffset = 50 * 72 / 25.4;  // 50 mm
@@ -35,9 +36,6 @@ inline constexpr double kContourDpi = 600;
 // would pass the limits of a path.
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
                                      const ToolLayers& tools = {});
-
-// The most pixels one raster image of a sheet may have (a 300 dpi photograph of 60 x 90 cm).
-inline constexpr double kMaxImagePixels = 64e6;
 
 // Throws UserError when the cut layer already holds paths and they are not to be replaced:
 // checked before the artwork is drawn.

@@ -3,10 +3,10 @@
 #include <sys/stat.h>
 
 #include "files.h"
-#include "ledger_commands.h"
 #include "sheet_job.h"
 #include "sheet_layout.h"
 #include "svg_sheet.h"
+#include "text.h"
 #include "user_error.h"
 
 namespace tarnis::cli {

@@ -112,6 +112,9 @@ void commitAll(std::vector<StagedFile>& files);
 // renames it over `path`. Throws UserError, leaving `path` untouched, on any failure.
 void writeFileAtomically(const std::string& path, std::string_view bytes);
 
+// Whether anything is at the path, a dangling symbolic link included.
+bool pathExists(const std::string& path);
+
 // The folder part of a path ("." for a bare name), the last part, and that without its extension.
 std::string folderOf(const std::string& path);
 std::string fileNameOf(const std::string& path);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "contour.h"
+#include "outline/placement.h"
 #include "sheet_layout.h"
 
 namespace tarnis::cli {
@@ -21,9 +23,6 @@ struct SheetSize {
 };
 std::optional<SheetSize> parseSheetSize(std::string_view text);
 
-// A length with its unit (mm, cm, m, pt, in); a bare number is in millimetres. In points.
-std::optional<double> parseLengthArgument(std::string_view text);
-
 // "logo.png:200" as the file and its count; a file without a count is one copy. Throws UserError
 // for a count that is no whole number from 1 to kMaxCopies.
 struct DesignArgument {
@@ -33,8 +32,26 @@ struct DesignArgument {
 inline constexpr int kMaxCopies = 100000;
 DesignArgument parseDesignArgument(const std::string& text);
 
-// The verb with its arguments (the verb's name first): 0 done, 1 refused, 2 usage.
-int imposeCommandLine(const std::vector<std::string>& arguments, std::ostream& out,
-                      std::ostream& err);
+// What the command line asks for; what it does not give takes the defaults of the cut line and
+// of the placement.
+struct ImposeRequest {
+    std::vector<DesignArgument> designs;
+    SheetSize sheet;
+    std::string folder;
+    double gap = outline::placement_settings{}.gap;
+    double offset = ContourSettings{}.offset;
+    double margin = mmToPoints(5);
+    int turns = outline::placement_settings{}.turns;
+    std::string stem = "sheet";
+    bool force = false;
+    bool help = false;
+};
+
+// The verb's arguments (its name first). Throws UsageError.
+ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments);
+
+// Places the copies and writes the sheets and the summary into the request's folder, all of them
+// or none; reports them to `out`. Throws UserError.
+void impose(const ImposeRequest& request, std::ostream& out);
 
 }  // namespace tarnis::cli

@@ -35,16 +35,4 @@ void listJobs(const std::string& url, const std::optional<long long>& number, in
 void initLedger(const std::string& url, const std::vector<std::string>& counterFiles,
                 const std::string& role, std::ostream& out);
 
-// The SHA-256 of the bytes as 64 lower-case hexadecimal digits.
-std::string sha256Hex(std::string_view bytes);
-
-// Text from outside (a file name, a host name) as valid UTF-8: every byte that is not part of a
-// UTF-8 character written as \xHH, and a backslash as \\ so that the escapes stay unambiguous.
-std::string asValidUtf8(std::string_view text);
-
-// Text from the ledger as it may be printed on a terminal: control characters (C0, DEL, C1)
-// written as \n, \t, \xHH or \u0085, so that no stored name can move the cursor, clear the
-// screen or fake another line.
-std::string printable(std::string_view text);
-
 }  // namespace tarnis::cli

@@ -8,9 +8,9 @@
 
 #include "cubic_segments.h"
 #include "job_text.h"
-#include "ledger_commands.h"
 #include "sheet_drawing.h"
 #include "svg_number.h"
+#include "text.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -46,7 +46,7 @@ bool reachable(const point& p, const point& origin) {
 }
 
 std::string millimetres(double points) {
-    return formatNumber(std::round(points / 72 * 25.4 * 1000) / 1000);
+    return formatNumber(std::round(pointsToMm(points) * 1000) / 1000);
 }
 
 // What is wrong with the marks, for the sentence that refuses them.
@@ -106,10 +106,8 @@ const std::vector<std::string_view> kCreaseWords = {
 
 bool titledLike(std::string_view title, const std::vector<std::string_view>& words) {
     std::string folded;
-    for (const char c : title) {
-        if (c == ' ' || c == '-' || c == '_') continue;
-        folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    for (const char c : lowerCase(title))
+        if (c != ' ' && c != '-' && c != '_') folded += c;
     return std::any_of(words.begin(), words.end(), [&folded](std::string_view word) {
         return folded.find(word) != std::string::npos;
     });
@@ -261,10 +259,10 @@ void requireMarks(const SheetJob& job, const std::string& sheetName) {
         throw UserError(sheetName + " has no registration marks (no shapes on a layer titled " +
                         std::string(layer_title::marks) + "): run `tarnis marks` first");
     if (const std::optional<MarkFault> fault = markRectangleFault(job.marks))
-        throw UserError(sheetName + ": the registration marks on layer " +
-                        std::string(layer_title::marks) + " do not form a rectangle (" +
-                        markFaultDetail(*fault) +
-                        "), so the plotter would align to the wrong mark: run `tarnis marks` again");
+        throw UserError(
+            sheetName + ": the registration marks on layer " + std::string(layer_title::marks) +
+            " do not form a rectangle (" + markFaultDetail(*fault) +
+            "), so the plotter would align to the wrong mark: run `tarnis marks` again");
 }
 
 void requireSomethingToCut(const SvgSheet& sheet, const SheetJob& job) {

@@ -15,7 +15,7 @@
 
 #include "contour.h"
 #include "files.h"
-#include "polygon.h"
+#include "outline/polygon.h"
 #include "program_support.h"
 
 namespace tarnis::test {

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "commands.h"
-#include "polygon.h"
+#include "outline/polygon.h"
+#include "outline/sheet_zones.h"
 #include "program_support.h"
 #include "rendering.h"
-#include "sheet_zones.h"
 #include "svg_sheet.h"
 
 namespace tarnis {
@@ -243,6 +243,11 @@ TEST(Impose, RefusalsNameTheProblemAndWriteNothing) {
          2,
          "--offset takes",
          folder / "i"},
+        {"a length without its unit",
+         {star, "--sheet", "A4", "--gap", "3"},
+         2,
+         "--gap is a length with its unit",
+         folder / "j"},
         {"unknown rotation",
          {star, "--sheet", "A4", "--rotate", "half"},
          2,

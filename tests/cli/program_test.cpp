@@ -167,6 +167,11 @@ TEST(Program, UsageAndHelp) {
         {{"marks", "a.svg", "-o"}, "-o needs a value"},
         {{"run", "a.svg"}, "--out DIR is needed"},
         {{"pdf", "a.svg", "b.svg"}, "one sheet at a time"},
+        // Every verb refuses a length without its unit alike.
+        {{"contour", "a.svg", "--offset", "2"}, "--offset is a length with its unit"},
+        {{"run", "a.svg", "--out", ".", "--contour", "2"}, "--contour is a length with its unit"},
+        {{"impose", "a.png", "--sheet", "A4", "--out", "o", "--margin", "5"},
+         "--margin is a length with its unit"},
     };
     for (const Case& c : cases) {
         const Result result = test::runProgram(c.arguments);

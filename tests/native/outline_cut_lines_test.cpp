@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "coverage_tracing.h"
-#include "cut_lines.h"
+#include "outline/coverage_tracing.h"
+#include "outline/cut_lines.h"
 
 namespace tarnis::outline {
 namespace {

@@ -8,11 +8,14 @@
 #include <map>
 #include <string>
 
-#include "clipper_units.h"
-#include "no_fit.h"
+#include "outline/clipper_units.h"
+#include "outline/dents.h"
+#include "outline/grid_placement.h"
+#include "outline/no_fit.h"
+#include "outline/order_placement.h"
+#include "outline/placement.h"
+#include "outline/sheet_zones.h"
 #include "outline_shapes.h"
-#include "placement.h"
-#include "sheet_zones.h"
 
 namespace tarnis::outline {
 namespace {
@@ -103,29 +106,28 @@ void expectSound(const std::vector<design_outline>& designs, const sheet_area& a
 TEST(NoFitPolygon, TwoSquaresTouchAlongTheSumOfTheirSides) {
     // A 10 x 10 square fixed at the origin, a 4 x 4 one moving by its top-left corner: it
     // overlaps for positions in (-4, 10) x (-4, 10).
-    const ClipperLib::Paths nfp = noFitPolygon(toClipper(Rings{rectangle(0, 0, 10, 10)}),
-                                               toClipper(Rings{rectangle(0, 0, 4, 4)}));
+    const Rings nfp = noFitPolygon({rectangle(0, 0, 10, 10)}, {rectangle(0, 0, 4, 4)});
     ASSERT_EQ(nfp.size(), 1u);
-    const ClipperLib::IntRect b = boundsOf(nfp);
-    EXPECT_EQ(b.left, -4000);
-    EXPECT_EQ(b.top, -4000);
-    EXPECT_EQ(b.right, 10000);
-    EXPECT_EQ(b.bottom, 10000);
-    EXPECT_NEAR(coveredArea(fromClipper(nfp)), 14 * 14, 1e-6);
+    const box b = boundsOf(nfp);
+    EXPECT_EQ(b.left, -4);
+    EXPECT_EQ(b.top, -4);
+    EXPECT_EQ(b.right, 10);
+    EXPECT_EQ(b.bottom, 10);
+    EXPECT_NEAR(coveredArea(nfp), 14 * 14, 1e-6);
 }
 
 TEST(NoFitPolygon, ANotchLetsASmallSquareIn) {
     // A U open at the top: a small square fits into the notch, so the notch's positions are
     // outside the no-fit polygon.
     const Ring u = {{0, 0}, {4, 0}, {4, 6}, {7, 6}, {7, 0}, {10, 0}, {10, 10}, {0, 10}};
-    const ClipperLib::Paths nfp =
-        noFitPolygon(toClipper(Rings{u}), toClipper(Rings{rectangle(0, 0, 2, 2)}));
+    const Rings nfp = noFitPolygon({u}, {rectangle(0, 0, 2, 2)});
     // The square at (4, 4) sits in the notch touching two sides, at (4.5, 3) it touches none.
     ASSERT_EQ(nfp.size(), 1u);
-    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4, 4}), nfp[0]), -1);
-    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4.5, 3}), nfp[0]), 0);
-    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4, 5}), nfp[0]), 1);
-    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{2, 5}), nfp[0]), 1);
+    const ClipperLib::Path path = toClipper(nfp[0]);
+    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4, 4}), path), -1);
+    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4.5, 3}), path), 0);
+    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{4, 5}), path), 1);
+    EXPECT_EQ(ClipperLib::PointInPolygon(toClipper(point{2, 5}), path), 1);
 }
 
 TEST(ConvexPieces, CoverTheRingExactlyAndAreConvex) {
@@ -143,10 +145,11 @@ TEST(ConvexPieces, CoverTheRingExactlyAndAreConvex) {
     };
     for (const auto& [name, ring] : cases) {
         SCOPED_TRACE(name);
-        const std::vector<ClipperLib::Path> pieces = convexPieces(toClipper(ring));
+        const Rings pieces = convexPieces(ring);
         double sum = 0;
-        for (const ClipperLib::Path& piece : pieces) {
-            sum += std::abs(signedArea(fromClipper(piece)));
+        for (const Ring& ringPiece : pieces) {
+            sum += std::abs(signedArea(ringPiece));
+            const ClipperLib::Path piece = toClipper(ringPiece);  // checked on the exact grid
             for (std::size_t i = 0; i < piece.size(); ++i) {
                 const ClipperLib::IntPoint &a = piece[i], &b = piece[(i + 1) % piece.size()],
                                            &c = piece[(i + 2) % piece.size()];
@@ -156,18 +159,16 @@ TEST(ConvexPieces, CoverTheRingExactlyAndAreConvex) {
         // No overlap between pieces: their areas add up to the ring's, and together they cover it.
         const double area = std::abs(signedArea(fromClipper(toClipper(ring))));
         EXPECT_NEAR(sum, area, area * 1e-9);
-        Rings united;
-        for (const ClipperLib::Path& piece : pieces) united.push_back(fromClipper(piece));
-        EXPECT_NEAR(coveredArea(united), area, area * 1e-9);
+        EXPECT_NEAR(coveredArea(pieces), area, area * 1e-9);
     }
 }
 
-TEST(ConvexPieces, ShallowDentsAreFilledAndDeepOnesKept) {
+TEST(Dents, ShallowCornersAreCutAndDeepOnesKept) {
     // A square whose top edge dips 0.05 pt in the middle, and whose right edge has a 3 pt notch.
     const Ring ring = {{0, 0}, {5, 0.05}, {10, 0}, {10, 4}, {7, 5}, {10, 6}, {10, 10}, {0, 10}};
-    const ClipperLib::Path filled = withoutShallowDents(toClipper(ring), 0.1 * 1000);
+    const Ring filled = withShallowCornersCut(ring, 0.1);
     EXPECT_EQ(filled.size(), ring.size() - 1);
-    EXPECT_GE(coveredArea({fromClipper(filled)}), coveredArea({ring}));
+    EXPECT_GE(coveredArea({filled}), coveredArea({ring}));
 }
 
 TEST(SheetZones, MarksQrLabelAndReachOfAnA4) {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "polygon.h"
+#include "outline/polygon.h"
 
 namespace tarnis::outline::shapes {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "geometry.h"
-#include "polygon.h"
+#include "outline/polygon.h"
 
 namespace tarnis::outline {
 

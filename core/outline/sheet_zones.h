@@ -7,7 +7,7 @@
 // Page points, y growing down the page (the host's document coordinates with y negated).
 #pragma once
 
-#include "polygon.h"
+#include "outline/polygon.h"
 #include "sheet_layout.h"
 
 namespace tarnis::outline {

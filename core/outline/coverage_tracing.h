@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "polygon.h"
+#include "outline/polygon.h"
 
 namespace tarnis::outline {
 

@@ -1,4 +1,4 @@
-#include "coverage_tracing.h"
+#include "outline/coverage_tracing.h"
 
 #include <algorithm>
 #include <cmath>

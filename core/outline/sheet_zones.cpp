@@ -1,4 +1,4 @@
-#include "sheet_zones.h"
+#include "outline/sheet_zones.h"
 
 #include <algorithm>
 

@@ -1,11 +1,12 @@
 // Copies of designs placed on sheets by their outlines, so that irregular shapes nest into each
 // other: outlines in, sheets with positions and turns out. Pure geometry on values.
 //
-// Three concerns, apart: the no-fit polygons (no_fit.h), computed once per pair of outlines and
-// relative turn and kept; the placement of one order of copies, each at the top-most, then
-// left-most position where it fits, on the first sheet that has room; and the search over orders,
-// which runs the placement a few times and keeps the best, a grid of bounding boxes among the
-// candidates, so that the result is never worse than the grid.
+// Three concerns, a file each: placing one order of copies, each at the top-most, then left-most
+// position where it fits, on the first sheet that has room, with the no-fit polygons (no_fit.h)
+// computed once per pair of outlines and relative turn and kept (order_placement.h); a grid of
+// bounding boxes (grid_placement.h); and the search over orders (placement.cpp), which places a
+// few orders and keeps the best, the grid among the candidates, so that the result is never worse
+// than the grid.
 //
 // Page points, y growing down the page. A copy of a design turned by `degrees` and placed at
 // `offset` covers its outline's points p turned about the origin (x towards y: clockwise on the
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "polygon.h"
+#include "outline/polygon.h"
 
 namespace tarnis::outline {
 
@@ -62,7 +63,13 @@ struct placement {
     bool grid = false;  // whether the grid of bounding boxes won
 };
 
-// Thrown when a design does not fit on an empty sheet in any of its turns.
+// Thrown when a design does not fit on an empty sheet in any of its turns. One error style for
+// "does not fit", exceptions throughout: it is found deep inside the placement of one order (at
+// the first empty sheet without room for a copy), several calls below the entry point and after
+// part of the work, and the exception carries the design out through the search without each
+// layer passing a second result along, so that a placement never has a "failed" state to check.
+// A caller that wants to word its own message asks designsThatDoNotFit first: a question, not an
+// error.
 class design_does_not_fit : public std::runtime_error {
 public:
     explicit design_does_not_fit(int design)
@@ -81,16 +88,6 @@ std::vector<int> designsThatDoNotFit(const std::vector<design_outline>& designs,
 // Every copy of every design placed, on as few sheets as the search finds, then as little of the
 // last sheet as it can. Throws design_does_not_fit. The same input gives the same result.
 placement placeCopies(const std::vector<design_outline>& designs, const sheet_area& area,
-                      const placement_settings& settings);
-
-// The placement of one order of copies (design indices, one per copy), as placeCopies tries it.
-placement placeInOrder(const std::vector<design_outline>& designs, const std::vector<int>& order,
-                       const sheet_area& area, const placement_settings& settings);
-
-// The baseline: each design's bounding box (its outline's, the gap between boxes) repeated in
-// rows from the top-left, design after design, cells that meet a keep-out zone's box left empty,
-// upright or a quarter turn (when turns allow), whichever gives more copies on an empty sheet.
-placement placeOnGrid(const std::vector<design_outline>& designs, const sheet_area& area,
                       const placement_settings& settings);
 
 // A design's outline where a copy puts it.

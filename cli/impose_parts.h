@@ -1,0 +1,51 @@
+// The imposition between placing the copies and writing the files: the designs as placed, and
+// each sheet's copies; what the sheets' SVG, the summary and the report are made from.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "design_loading.h"
+#include "impose.h"
+#include "outline/placement.h"
+
+namespace tarnis::cli {
+
+struct ImposedDesign {
+    LoadedDesign loaded;
+    outline::Rings cutLines;
+    int copies = 0;
+    double area = 0;  // what its cut lines enclose
+};
+
+struct ImposedSheet {
+    std::string name;  // "sheet-1.svg"
+    page_size page;    // a roll's last length cut to what it uses
+    std::vector<outline::placed_copy> copies;
+    double copiesArea = 0;  // what the copies' cut lines enclose
+
+    // How much of the page the copies use, in percent to a tenth.
+    double usedPercent() const;
+};
+
+// The whole material used, in percent to a tenth.
+double usedPercent(const std::vector<ImposedSheet>& sheets);
+
+// The sheet's SVG document: one definition per design, one use of it per copy on the artwork
+// layer, one cut line per copy on the cut layer, and the marks, ticks and guide frame.
+std::string imposedSheetText(const std::vector<ImposedDesign>& designs, const ImposedSheet& sheet,
+                             const SheetSettings& settings);
+
+// The summary (STEM.json): the request, the designs and every copy's place, in millimetres.
+std::string imposeSummary(const ImposeRequest& request, const std::vector<ImposedDesign>& designs,
+                          const std::vector<ImposedSheet>& sheets);
+
+// What the user is told: the sheets, what each holds and the material used.
+void reportImposition(const ImposeRequest& request, const std::vector<ImposedDesign>& designs,
+                      const std::vector<ImposedSheet>& sheets, bool grid, std::ostream& out);
+
+// Millimetres to a tenth, as messages give sizes.
+std::string mmText(double points);
+
+}  // namespace tarnis::cli

@@ -1,0 +1,124 @@
+// The command line of `impose`: the designs with their counts, the sheet size and the options.
+#include <map>
+
+#include "files.h"
+#include "impose.h"
+#include "options.h"
+#include "svg_units.h"
+#include "text.h"
+#include "user_error.h"
+
+namespace tarnis::cli {
+
+namespace {
+
+// A length from none to a metre: gaps, offsets and margins.
+double imposeLength(const std::string& text, const std::string& name) {
+    const double length = lengthOption(text, name);
+    if (length < 0 || length > mmToPoints(1000))
+        throw UsageError(name + " takes a length such as 2mm (up to 1 m), not \"" +
+                         printable(text) + "\"");
+    return length;
+}
+
+// The plain name the sheets and the summary are named by.
+std::string stemOption(const std::string& text) {
+    if (text.empty() || text.find('/') != std::string::npos || text[0] == '.')
+        throw UsageError("--name takes a plain file name stem, not \"" + printable(text) + "\"");
+    return text;
+}
+
+SheetSize sheetOption(const std::string& text) {
+    const std::optional<SheetSize> size = parseSheetSize(text);
+    if (!size)
+        throw UsageError(
+            "--sheet takes A4, A3, SRA3, a size such as 320x450mm or a roll such "
+            "as \"1370mm x 5m\", not \"" +
+            printable(text) + "\"");
+    return *size;
+}
+
+}  // namespace
+
+std::optional<SheetSize> parseSheetSize(std::string_view text) {
+    static const std::map<std::string, std::pair<double, double>> named = {
+        {"a5", {148, 210}}, {"a4", {210, 297}},   {"a3", {297, 420}},
+        {"a2", {420, 594}}, {"sra3", {320, 450}}, {"sra2", {450, 640}}};
+    const std::string name = lowerCase(trimmed(text));
+    if (const auto found = named.find(name); found != named.end())
+        return SheetSize{std::string(text),
+                         {mmToPoints(found->second.first), mmToPoints(found->second.second)},
+                         false};
+    // WIDTHxHEIGHT, the width's unit that of the height when it has none of its own.
+    const std::size_t x = name.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    const std::optional<NumberAndUnit> w = splitNumberAndUnit(std::string_view(name).substr(0, x));
+    const std::optional<NumberAndUnit> h = splitNumberAndUnit(std::string_view(name).substr(x + 1));
+    if (!w || !h || h->unit.empty()) return std::nullopt;
+    const std::optional<double> width = inPoints(w->value, w->unit.empty() ? h->unit : w->unit),
+                                height = inPoints(h->value, h->unit);
+    if (!width || !height || !(*width >= mmToPoints(50)) || !(*height >= mmToPoints(50)) ||
+        *width > mmToPoints(50000) || *height > mmToPoints(50000))
+        return std::nullopt;
+    return SheetSize{std::string(text), {*width, *height}, h->unit == "m"};
+}
+
+DesignArgument parseDesignArgument(const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos || pathExists(text)) return {text, 1};
+    const std::string count = text.substr(colon + 1);
+    const bool digits = !count.empty() && count.size() <= 6 &&
+                        count.find_first_not_of("0123456789") == std::string::npos;
+    const long value = digits ? std::stol(count) : 0;
+    if (value < 1 || value > kMaxCopies)
+        throw UserError("\"" + text + "\": the count after the colon is a whole number from 1 to " +
+                        std::to_string(kMaxCopies));
+    return {text.substr(0, colon), static_cast<int>(value)};
+}
+
+ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
+    ImposeRequest r;
+    std::optional<std::string> sheet, folder;
+    for (ArgumentCursor at(arguments); at.next();) {
+        if (at.isHelp()) {
+            r.help = true;
+        } else if (at.current() == "--force") {
+            r.force = true;
+        } else if (auto sheetValue = at.value("--sheet")) {
+            sheet = sheetValue;
+        } else if (auto outValue = at.value("--out")) {
+            folder = outValue;
+        } else if (auto gap = at.value("--gap")) {
+            r.gap = imposeLength(*gap, "--gap");
+        } else if (auto offset = at.value("--offset")) {
+            r.offset = imposeLength(*offset, "--offset");
+            if (r.offset > kMaxContourOffset)
+                throw UsageError("--offset takes a length up to 50mm, not \"" + printable(*offset) +
+                                 "\"");
+        } else if (auto margin = at.value("--margin")) {
+            r.margin = imposeLength(*margin, "--margin");
+        } else if (auto rotate = at.value("--rotate")) {
+            r.turns =
+                choiceOption<int>(*rotate, "--rotate", {{"none", 1}, {"quarter", 4}, {"any", 24}});
+        } else if (auto name = at.value("--name")) {
+            r.stem = stemOption(*name);
+        } else if (at.isOption()) {
+            throw UsageError("unknown option " + at.current());
+        } else {
+            try {
+                r.designs.push_back(parseDesignArgument(at.current()));
+            } catch (const UserError& error) {
+                throw UsageError(error.what());
+            }
+        }
+    }
+    if (r.help) return r;
+    if (r.designs.empty()) throw UsageError("no design given");
+    if (!sheet) throw UsageError("--sheet SIZE is needed");
+    if (!folder || folder->empty()) throw UsageError("--out DIR is needed");
+    r.sheet = sheetOption(*sheet);
+    r.folder = *folder;
+    return r;
+}
+
+}  // namespace tarnis::cli

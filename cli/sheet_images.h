@@ -1,0 +1,17 @@
+// The raster images a sheet refers to, fetched and decoded as the renderer will before anything
+// is drawn from them, so that an image it could not draw is named instead of left out.
+#pragma once
+
+#include "svg_sheet.h"
+
+namespace tarnis::cli {
+
+// The most pixels one raster image of a sheet may have (a 300 dpi photograph of 60 x 90 cm).
+inline constexpr double kMaxImagePixels = 64e6;
+
+// Checks every image the sheet refers to; whether there is any. Throws UserError for an image
+// that cannot be decoded, one larger than kMaxImagePixels, a linked image that is not a regular
+// file in the sheet's folder or below it, or one named by a URL (never fetched).
+bool checkImages(const SvgSheet& sheet);
+
+}  // namespace tarnis::cli

@@ -1,0 +1,245 @@
+// The help of the program and of each verb, as `--help` prints it.
+#include "verb_help.h"
+
+namespace tarnis::cli::help {
+
+extern const char* const kProgramHelp = R"(Usage: tarnis VERB SHEET.svg [OPTIONS]
+       tarnis VERB --help
+       tarnis --version
+
+Print-and-cut on an SVG sticker sheet drawn in Inkscape (or any SVG editor): the registration
+marks, the QR job number, the print PDF and the HPGL cutting job for the plotter. The files are
+the same as those the shop's Tarnis plug-in makes with its buttons M, Q, O and S.
+
+Verbs:
+  marks   add or replace the marks, ticks and guide frame; make the cut and crease layers (M)
+  qr      issue the next job number and draw it as a QR code beside the top-left mark (Q)
+  pdf     the print copy: every layer that prints, as a vector PDF (O)
+  cut     the HPGL job of the crease and cut layers, measured from the marks (S)
+  contour make the cut line from the artwork: around every design, at an offset
+  run     all four in order into a folder, with a preview picture of the job
+  impose  customers' designs placed by their cut lines on sheets ready for run
+  jobs    the shop's job ledger: recent jobs, or one job's row
+  ledger  `tarnis ledger init`: make or update the job ledger's schema
+
+Layers: in Inkscape, the layers of the Layers and Objects dialog (Layer menu), each titled by
+its name; the program reads them from the sheet's top-level groups (Inkscape's layer name, or
+else the group's data-name or id). Draw the paths to cut on a layer titled 切割层 and those
+to crease on one titled 压痕层, or give your own titles with --cut-layer and --crease-layer.
+The program draws 标记层 (marks), 辅助层 (guide frame), 附加层 (ticks) and 二维码:<number>
+(the QR label) itself. Save the sheet as Inkscape SVG: plain SVG drops the layer names, and
+then no cut layer is found. A sheet with neither cut nor crease paths is refused by cut and
+run, naming its layers and the one that probably holds the paths.
+
+No verb replaces a file of another kind than it writes (a drawing under a PDF, notes under a
+job file), nor an existing job file of another job, unless given --force.
+
+Job numbers come from the machine's counter, COUNTER_FOLDER/MyPlugin.ini, one for every
+account of the group tarnis (the package makes the folder); --counter FILE names another.
+Each number is reported with where it came from.
+
+With a job ledger (--ledger URL, or the environment variable TARNIS_LEDGER), qr and run take
+their numbers from the shop's PostgreSQL ledger and never from a counter file, and cut and run
+record each job file there.
+
+Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage,
+130 or 143 stopped by Ctrl-C or SIGTERM (temporary files removed, spent numbers named).
+)";
+
+extern const char* const kLedgerOption =
+    R"(  --ledger URL           the shop's job ledger: a libpq connection URI or key=value string
+                         (postgresql://tarnis_station@db.shop.lan/tarnis_ledger, or
+                         service=tarnis for ~/.pg_service.conf); by default $TARNIS_LEDGER.
+                         The password belongs in ~/.pgpass, never here.
+)";
+
+extern const char* const kMarksUsage = "tarnis marks SHEET.svg [-o OUT.svg]";
+extern const char* const kMarksHelp =
+    R"(Draws, as the M button does, for the sheet's page size:
+  附加层  two orientation ticks beside the top-left mark
+  辅助层  the guide frame, one path of twenty lines (does not print)
+  标记层  four black circles 5 mm across, centres 9 mm in from the page corners
+and makes the tool layers 切割层 and 压痕层, empty, where the sheet has no layer of that title,
+saying so (and naming a layer that probably holds the paths instead). The three drawing layers
+are emptied (or made, above the current layer) and locked; everything else is kept. A page
+smaller than 28.1 x 28.1 mm, on which the plotter could not tell the marks apart, is refused.
+
+Options:
+  -o, --output OUT.svg   write the result there instead of changing SHEET.svg
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层
+  --force                replace OUT.svg even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
+)";
+
+extern const char* const kQrUsage =
+    "tarnis qr SHEET.svg [-o OUT.svg] [--counter FILE | --ledger URL]";
+extern const char* const kQrHelp =
+    R"(Issues the next job number, as the Q button does, and replaces the first QR layer
+with a new one titled 二维码:<number>: the number as a 10 mm QR code right of the top-left mark,
+and as text under it. The number is spent once issued, whatever happens next. Prints the
+number, where it came from, and the number it replaces when the sheet had one.
+
+Options:
+  -o, --output OUT.svg   write the result there instead of changing SHEET.svg
+  --counter FILE         the counter file ([TARNISAIOP] QRCODE=<last number>) to issue from;
+                         by default the machine's COUNTER_FOLDER/MyPlugin.ini, which
+                         every account of the group tarnis may write (an account outside it
+                         is refused: add it to the group, or give --counter). Processes
+                         sharing one file never issue the same number.
+  --ledger URL           issue the number from the shop's job ledger instead (see below);
+                         with a ledger, no number comes from a counter file, ever
+  --force                replace OUT.svg even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
+)";
+
+extern const char* const kPdfUsage = "tarnis pdf SHEET.svg [-o SHEET.pdf]";
+extern const char* const kPdfHelp =
+    R"(Writes the print copy, as the O button does: every layer but the cut, crease and
+guide-frame layers, as a vector PDF of the document's page size.
+
+Options:
+  -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
+  --cut-layer TITLE      the cut layer's title, when not 切割层 (it does not print)
+  --crease-layer TITLE   the crease layer's title, when not 压痕层 (it does not print)
+  --force                replace FILE.pdf even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
+)";
+
+extern const char* const kContourUsage =
+    "tarnis contour SHEET.svg [-o OUT.svg] [--offset LENGTH] [--min-area AREA] [--replace]";
+extern const char* const kContourHelp =
+    R"(Makes the cut line from the artwork and writes it to the cut layer 切割层 (made when
+missing): around every design on the sheet, at the offset from its outer edge.
+
+The artwork is everything the sheet draws outside the cut and crease layers, the marks, ticks,
+guide frame and QR layers, as a renderer draws it: fills, strokes with their width, text,
+and raster images (PNG, JPEG, embedded or linked) by their own transparency; what is hidden
+is not artwork. A point is covered where the artwork is at least half opaque. Each cut line
+runs at the offset from the nearest covered point (within 0.1 mm); holes inside a design are
+not cut, and designs whose grown outlines touch share one line. The crease layer is never
+touched.
+
+Linked images are read only from the sheet's folder or below it, never from a URL.
+
+Options:
+  -o, --output OUT.svg   write the result there instead of changing SHEET.svg
+  --offset LENGTH        how far the cut runs outside the artwork: 2mm by default, at most
+                         50mm (units: mm, cm, in, pt, pc, px, Q)
+  --min-area AREA        covered specks smaller than this get no cut line: 1mm2 by default
+                         (mm2, cm2, in2, pt2, px2)
+  --replace              replace the paths the cut layer already holds (refused otherwise)
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层 (no artwork either)
+  --force                replace OUT.svg even when it holds a file of another kind, or is a
+                         job file (<number>.plt)
+)";
+
+extern const char* const kCutUsage =
+    "tarnis cut SHEET.svg [-o JOB.plt] [--cut-layer TITLE] [--ledger URL]";
+extern const char* const kCutHelp =
+    R"(Writes the cutting job, as the S button does: the paths of 压痕层 (pen 1) and 切割层
+(pen 2), flattened to lines, as one line of HPGL in plotter units of 0.025 mm measured from the
+top-left mark, after the mark record. Needs cut or crease paths (a sheet with neither is
+refused, naming its layers), then the marks (`tarnis marks`), then, unless -o names the file,
+the job number (`tarnis qr`).
+
+Options:
+  -o, --output JOB.plt   where to write it; by default <job number>.plt in the current folder
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层
+  --force                replace an existing job file that holds another job (of another
+                         number, or of this number with other paths), or a file of another
+                         kind
+  --ledger URL           record the job file (its path, size and SHA-256) under the sheet's
+                         job number in the shop's job ledger; when it cannot be recorded, the
+                         file stays written and the exit status is 1 (cut again to record it)
+)";
+
+extern const char* const kRunUsage =
+    "tarnis run SHEET.svg --out DIR [--contour LENGTH] [--counter FILE | --ledger URL] "
+    "[--cut-layer TITLE]";
+extern const char* const kRunHelp =
+    R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, made when
+missing (SHEET.svg itself is left as it is):
+  DIR/SHEET.svg           the sheet with its marks and QR label
+  DIR/SHEET.pdf           the print copy
+  DIR/<number>.plt        the cutting job
+  DIR/SHEET-preview.png   the printed sheet at 150 dpi with the job drawn over it
+                          (crease blue, cut red; coarser for a page too large for that)
+Nothing is written unless every step succeeds, and no number is spent when the folder cannot
+be written, a file there is of another kind, DIR/SHEET.svg is the sheet of an earlier job (give
+each job its own DIR), or the sheet has nothing to cut or cannot be cut.
+Prints the job number, where it came from, and the paths it will crease and cut.
+
+Options:
+  --out DIR              the folder for the four files (made when missing, not its parent)
+  --contour LENGTH       first make the cut line from the artwork at this offset, as
+                         `tarnis contour` does (with --min-area AREA and --replace); no number
+                         is spent when it cannot be made
+  --counter FILE         the counter file, as for `tarnis qr`
+  --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
+  --cut-layer TITLE      the cut layer's title, when not 切割层
+  --crease-layer TITLE   the crease layer's title, when not 压痕层
+  --force                replace an existing DIR/<number>.plt that holds another job, the
+                         outputs of an earlier job, or a file of another kind in DIR
+)";
+
+extern const char* const kJobsUsage = "tarnis jobs [NUMBER] [--limit N] [--ledger URL]";
+extern const char* const kJobsHelp =
+    R"(Lists the most recent jobs of the shop's job ledger, highest number first: number,
+time issued (UTC), station, user, job file and sheet; or, given a NUMBER, every field of that
+job, with its job file's size and SHA-256 once it is recorded. Control characters in the
+stored names are shown escaped (\n, \x1b).
+
+Options:
+  --limit N              list N jobs (1 to 100000; 20 by default)
+)";
+
+extern const char* const kLedgerUsage =
+    "tarnis ledger init [--counter FILE]... [--grant ROLE] [--ledger URL]";
+extern const char* const kLedgerHelp =
+    R"(Makes the job ledger's schema, or brings an older one up to date, and prints its
+version and the next job number. Safe to run again and from several places at once; the
+numbers never move back.
+
+Options:
+  --counter FILE         a counter file of a station that issued numbers before (any number
+                         of times): the ledger starts after the highest number any of them
+                         has issued, so that no number is issued twice
+  --grant ROLE           give ROLE (the stations' group) exactly the rights that issuing and
+                         recording need
+)";
+
+extern const char* const kImposeUsage =
+    "tarnis impose DESIGN[:COUNT]... --sheet SIZE --out DIR [--gap LENGTH] [--offset LENGTH]\n"
+    "              [--margin LENGTH] [--rotate none|quarter|any] [--name STEM] [--force]";
+extern const char* const kImposeHelp =
+    R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF's first page) on
+as few sheets as it can, each copy with its cut line around its artwork as `tarnis contour`
+makes it, and writes the sheets DIR/STEM-1.svg, DIR/STEM-2.svg, ... with the artwork on a
+layer of its own, one cut line per copy on 切割层, and the marks, ticks and guide frame as
+`tarnis marks` draws them: ready for `tarnis run`, which issues the job number. Copies are
+placed by their outlines, so that irregular shapes fit into each other, never closer than the
+gap; nothing goes inside the margin, outside the rectangle of the marks, or where the
+plotter's camera reads a mark, the QR label and its number go, or the guide frame runs.
+A summary goes to standard output and to DIR/STEM.json.
+
+Options:
+  --sheet SIZE           A5, A4, A3, A2, SRA3, SRA2, WIDTHxHEIGHT with a unit (320x450mm), or a
+                         roll: its width and its length in metres (1370mm x 5m), the last
+                         sheet cut to the length used
+  --out DIR              the folder for the sheets (made when missing)
+  --gap LENGTH           the least distance between two cut lines (2mm)
+  --offset LENGTH        how far the cut line runs outside the artwork (2mm)
+  --margin LENGTH        kept free along the page edges (5mm)
+  --rotate MODE          none (upright), quarter (quarter turns, the default) or any (steps of
+                         15 degrees)
+  --name STEM            the sheets' names (sheet)
+  --force                replace the sheets and summary of an earlier imposition in DIR
+
+Lengths take their unit: mm, cm, m, in, pt, pc, px or Q (a bare number is refused). Pictures
+are placed at the resolution they state, or at 300 dpi.
+)";
+
+}  // namespace tarnis::cli::help

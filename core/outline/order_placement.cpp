@@ -1,0 +1,312 @@
+#include "outline/order_placement.h"
+
+#include <algorithm>
+
+#include "outline/coverage_tracing.h"
+#include "outline/dents.h"
+#include "outline/no_fit_units.h"
+
+namespace tarnis::outline {
+
+using ClipperLib::cInt;
+using ClipperLib::IntPoint;
+using ClipperLib::IntRect;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+namespace {
+
+// What the placement works on: the outline grown by half the gap, and by twice the tolerance
+// so that neither the arcs' chords nor the simplification (each at most the tolerance) cut into
+// the half gap; then simplified.
+Paths workingOutline(const Rings& outline, const placement_settings& s) {
+    const double t = std::max(s.tolerance, 1e-3);
+    Rings grown = grow(outerBoundaries(outline), s.gap / 2 + 2 * t, t);
+    Rings out;
+    for (const Ring& ring : grown) out.push_back(simplified(ring, t));
+    Rings working = outerBoundaries(out);
+    for (Ring& ring : working) ring = withShallowCornersCut(ring, t);
+    return toClipper(working);
+}
+
+double turnDegrees(int turn, int turns) {
+    return 360.0 * turn / turns;
+}
+
+bool overlaps(const IntRect& a, const IntRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+Paths without(const Paths& subject, const Paths& taken) {
+    ClipperLib::Clipper c;
+    c.AddPaths(subject, ClipperLib::ptSubject, true);
+    c.AddPaths(taken, ClipperLib::ptClip, true);
+    Paths out;
+    c.Execute(ClipperLib::ctDifference, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    return out;
+}
+
+Path rectanglePath(const IntRect& r) {
+    return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+}
+
+Paths translated(const Paths& paths, cInt dx, cInt dy) {
+    Paths out = paths;
+    for (Path& path : out)
+        for (IntPoint& p : path) {
+            p.X += dx;
+            p.Y += dy;
+        }
+    return out;
+}
+
+// One design in one turn: its working outline and where its origin may go on an empty sheet.
+struct Variant {
+    int design = 0;
+    int turn = 0;
+    Paths outline;
+    std::vector<Path> pieces;  // convex
+    IntRect bounds{};
+    // Bands of the positions inside the inner-fit rectangle, top to bottom, each the band's
+    // positions clear of the keep-out zones.
+    cInt bandTop = 0;
+    cInt bandHeight = 1;
+    std::vector<Paths> emptySheet;
+};
+
+// The free positions of one variant on one sheet, band by band.
+struct FreeBands {
+    std::vector<Paths> bands;
+    std::vector<IntRect> bounds;
+    std::size_t first = 0;  // bands before it are empty
+
+    void advance() {
+        while (first < bands.size() && bands[first].empty()) ++first;
+    }
+};
+
+struct Sheet {
+    std::vector<FreeBands> free;  // per variant
+    cInt extent = std::numeric_limits<cInt>::min();
+};
+
+struct Candidate {
+    std::size_t variant = 0;
+    IntPoint position{};
+    cInt bottom = 0;  // of the placed outline
+    cInt left = 0;
+};
+
+// The top-most, then left-most free position of a variant on a sheet.
+bool topLeftPosition(const FreeBands& free, IntPoint& best) {
+    if (free.first >= free.bands.size()) return false;
+    bool found = false;
+    for (const Path& path : free.bands[free.first])
+        for (const IntPoint& p : path)
+            if (!found || p.Y < best.Y || (p.Y == best.Y && p.X < best.X)) {
+                best = p;
+                found = true;
+            }
+    return found;
+}
+
+}  // namespace
+
+class OrderPlacer::State {
+public:
+    State(const std::vector<design_outline>& designs, const sheet_area& area,
+          const placement_settings& settings)
+        : designCount_(designs.size()), turns_(std::max(1, settings.turns)) {
+        const std::vector<Path> zones = units::convexPieces(toClipper(area.keepOut));
+        cInt tallest = 0;
+        for (std::size_t d = 0; d < designs.size(); ++d) {
+            const Paths base = workingOutline(designs[d].outline, settings);
+            for (int t = 0; t < turns_; ++t) {
+                Variant v;
+                v.design = static_cast<int>(d);
+                v.turn = t;
+                v.outline = turned(base, turnDegrees(t, turns_));
+                v.bounds = boundsOf(v.outline);
+                v.pieces = units::convexPieces(v.outline);
+                tallest = std::max(tallest, v.bounds.bottom - v.bounds.top);
+                variants_.push_back(std::move(v));
+            }
+        }
+        nfps_.resize(variants_.size() * variants_.size());
+        computed_.assign(nfps_.size(), 0);
+        findEmptySheetPositions(toClipper(area.bounds), zones, tallest);
+    }
+
+    int turns() const { return turns_; }
+
+    bool fitsOnEmptySheet(std::size_t design) const {
+        for (int t = 0; t < turns_; ++t)
+            for (const Paths& band : variants_[variantOf(design, t)].emptySheet)
+                if (!band.empty()) return true;
+        return false;
+    }
+
+    placement place(const std::vector<int>& order) {
+        std::vector<int> remaining(designCount_, 0);
+        for (int d : order) ++remaining[static_cast<std::size_t>(d)];
+        std::vector<std::size_t> firstSheetWithRoom(designCount_, 0);
+
+        placement result;
+        std::vector<Sheet> sheets;
+        for (int d : order) {
+            const std::size_t design = static_cast<std::size_t>(d);
+            for (std::size_t s = firstSheetWithRoom[design];; ++s) {
+                const bool fresh = s == sheets.size();
+                if (fresh) sheets.push_back(emptySheet());
+                Sheet& sheet = sheets[s];
+                Candidate best;
+                if (!bestPosition(sheet, design, best)) {
+                    if (fresh) throw design_does_not_fit(d);
+                    if (s == firstSheetWithRoom[design]) ++firstSheetWithRoom[design];
+                    continue;
+                }
+                --remaining[design];
+                sheet.extent = std::max(sheet.extent, best.bottom);
+                const Variant& chosen = variants_[best.variant];
+                result.copies.push_back({d, static_cast<int>(s), turnDegrees(chosen.turn, turns_),
+                                         fromClipper(best.position)});
+                takePositions(sheet, best, remaining);
+                break;
+            }
+        }
+        result.sheets = static_cast<int>(sheets.size());
+        if (!sheets.empty())
+            result.lastSheetExtent = fromClipper(IntPoint{0, sheets.back().extent}).y;
+        return result;
+    }
+
+private:
+    std::size_t variantOf(std::size_t design, int turn) const {
+        return design * static_cast<std::size_t>(turns_) + static_cast<std::size_t>(turn);
+    }
+
+    // Each variant's positions on an empty sheet: inside the area, clear of the zones, in bands
+    // twice as tall as the tallest outline (a no-fit polygon reaches into two or three).
+    void findEmptySheetPositions(const IntRect& area, const std::vector<Path>& zones,
+                                 cInt tallest) {
+        const cInt bandHeight = std::max<cInt>(2 * tallest, toClipper(point{0, 100}).Y);
+        for (Variant& v : variants_) {
+            const Path fit = units::innerFitRectangle(area, v.outline);
+            if (fit.empty()) continue;
+            const IntRect f = boundsOf({fit});
+            const Paths blocked = zones.empty() ? Paths{} : units::noFitPolygon(zones, v.pieces);
+            v.bandTop = f.top;
+            v.bandHeight = bandHeight;
+            for (cInt top = f.top; top < f.bottom; top += bandHeight) {
+                const IntRect band{f.left, top, f.right, std::min(f.bottom, top + bandHeight)};
+                v.emptySheet.push_back(without({rectanglePath(band)}, blocked));
+            }
+        }
+    }
+
+    Sheet emptySheet() const {
+        Sheet sheet;
+        sheet.free.resize(variants_.size());
+        for (std::size_t v = 0; v < variants_.size(); ++v) {
+            FreeBands& f = sheet.free[v];
+            f.bands = variants_[v].emptySheet;
+            for (const Paths& band : f.bands) f.bounds.push_back(boundsOf(band));
+            f.advance();
+        }
+        return sheet;
+    }
+
+    // The positions at which variant `moving` overlaps variant `fixed` placed at the origin.
+    // Computed for `fixed` upright and turned with it: the no-fit polygon turns with both outlines.
+    const Paths& noFit(std::size_t fixed, std::size_t moving) {
+        const std::size_t key = fixed * variants_.size() + moving;
+        if (!computed_[key]) {
+            const Variant& f = variants_[fixed];
+            const Variant& m = variants_[moving];
+            if (f.turn == 0) {
+                nfps_[key] = units::noFitPolygon(f.pieces, m.pieces);
+            } else {
+                const int relative = ((m.turn - f.turn) % turns_ + turns_) % turns_;
+                nfps_[key] = turned(noFit(variantOf(static_cast<std::size_t>(f.design), 0),
+                                          variantOf(static_cast<std::size_t>(m.design), relative)),
+                                    turnDegrees(f.turn, turns_));
+            }
+            computed_[key] = 1;
+        }
+        return nfps_[key];
+    }
+
+    // The lowest-reaching of the design's turns at its top-most, then left-most free position on
+    // the sheet (then the one reaching least far left); false when no turn has room.
+    bool bestPosition(const Sheet& sheet, std::size_t design, Candidate& best) const {
+        bool found = false;
+        for (int t = 0; t < turns_; ++t) {
+            const std::size_t v = variantOf(design, t);
+            IntPoint p;
+            if (!topLeftPosition(sheet.free[v], p)) continue;
+            const Candidate c{v, p, p.Y + variants_[v].bounds.bottom,
+                              p.X + variants_[v].bounds.left};
+            if (!found || c.bottom < best.bottom ||
+                (c.bottom == best.bottom && c.left < best.left)) {
+                best = c;
+                found = true;
+            }
+        }
+        return found;
+    }
+
+    // Every variant still to be placed loses the positions where it would overlap the copy just
+    // placed.
+    void takePositions(Sheet& sheet, const Candidate& placed, const std::vector<int>& remaining) {
+        for (std::size_t w = 0; w < variants_.size(); ++w) {
+            if (remaining[static_cast<std::size_t>(variants_[w].design)] == 0) continue;
+            FreeBands& free = sheet.free[w];
+            if (free.first >= free.bands.size()) continue;
+            const Paths moved =
+                translated(noFit(placed.variant, w), placed.position.X, placed.position.Y);
+            const IntRect reach = boundsOf(moved);
+            const Variant& target = variants_[w];
+            const cInt from = (reach.top - target.bandTop) / target.bandHeight;
+            const cInt to = (reach.bottom - target.bandTop) / target.bandHeight;
+            for (cInt b = std::max<cInt>(from, static_cast<cInt>(free.first));
+                 b <= to && b < static_cast<cInt>(free.bands.size()); ++b) {
+                const std::size_t k = static_cast<std::size_t>(b);
+                if (free.bands[k].empty() || !overlaps(free.bounds[k], reach)) continue;
+                free.bands[k] = without(free.bands[k], moved);
+                free.bounds[k] = boundsOf(free.bands[k]);
+            }
+            free.advance();
+        }
+    }
+
+    std::size_t designCount_;
+    int turns_;
+    std::vector<Variant> variants_;
+    std::vector<Paths> nfps_;
+    std::vector<char> computed_;
+};
+
+OrderPlacer::OrderPlacer(const std::vector<design_outline>& designs, const sheet_area& area,
+                         const placement_settings& settings)
+    : state_(std::make_unique<State>(designs, area, settings)) {}
+
+OrderPlacer::~OrderPlacer() = default;
+
+placement OrderPlacer::place(const std::vector<int>& order) {
+    return state_->place(order);
+}
+
+bool OrderPlacer::fitsOnEmptySheet(int design) const {
+    return state_->fitsOnEmptySheet(static_cast<std::size_t>(design));
+}
+
+int OrderPlacer::turns() const {
+    return state_->turns();
+}
+
+placement placeInOrder(const std::vector<design_outline>& designs, const std::vector<int>& order,
+                       const sheet_area& area, const placement_settings& settings) {
+    return OrderPlacer(designs, area, settings).place(order);
+}
+
+}  // namespace tarnis::outline

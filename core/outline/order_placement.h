@@ -1,0 +1,42 @@
+// Placing copies in one given order by their outlines: each copy at the top-most, then left-most
+// position where it fits, on the first sheet that has room for it.
+#pragma once
+
+#include <memory>
+
+#include "outline/placement.h"
+
+namespace tarnis::outline {
+
+// Everything about placing copies that does not depend on their order: each design's outline in
+// each of its turns, grown by half the gap; where it may go on an empty sheet; and the no-fit
+// polygons between every two of them, computed when first asked for and kept. One serves every
+// order that a search places.
+class OrderPlacer {
+public:
+    OrderPlacer(const std::vector<design_outline>& designs, const sheet_area& area,
+                const placement_settings& settings);
+    ~OrderPlacer();
+    OrderPlacer(const OrderPlacer&) = delete;
+    OrderPlacer& operator=(const OrderPlacer&) = delete;
+
+    // The copies in `order` (design indices, one per copy) placed one after another. Throws
+    // design_does_not_fit for a copy that finds no room on an empty sheet.
+    placement place(const std::vector<int>& order);
+
+    // Whether the design has a position on an empty sheet in any of its turns.
+    bool fitsOnEmptySheet(int design) const;
+
+    // How many turns each design may take (at least one).
+    int turns() const;
+
+private:
+    class State;
+    std::unique_ptr<State> state_;
+};
+
+// One order placed with an OrderPlacer of its own.
+placement placeInOrder(const std::vector<design_outline>& designs, const std::vector<int>& order,
+                       const sheet_area& area, const placement_settings& settings);
+
+}  // namespace tarnis::outline
