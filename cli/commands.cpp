@@ -240,6 +240,7 @@ void refuseReplacingAnotherJob(const std::string& path, const std::optional<std:
 void marksCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     SvgSheet sheet = loadSheet(sheetPath);
     const std::string destination = sheetDestination(sheetPath, options);
+    refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     const std::vector<std::string> made = drawMarksAndGuides(sheet, kSettings, options.layers);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": marks, ticks and guide frame for a "
@@ -252,6 +253,7 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
     // Checked before the number is spent.
     const std::string destination = sheetDestination(sheetPath, options);
     const std::vector<std::string> replaced = numbersOn(sheet);
+    refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     const IssuedNumber issued = issueNumber(sheetPath, options);
     drawQrLabel(sheet, kSettings, issued.number);
     {
@@ -265,6 +267,7 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
 
 void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const SvgSheet sheet = loadSheet(sheetPath);
+    refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     const std::string destination = options.output.value_or(pdfBeside(sheetPath));
     requireWritableDestination(destination);
     refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
@@ -314,6 +317,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     const std::optional<FileIdentity> input = identityOf(sheetPath);
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
+    refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     const std::vector<std::string> replaced = numbersOn(sheet);
     // The cut lines first: the marks and the QR label are no artwork.
     const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options) : 0;

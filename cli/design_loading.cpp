@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 
+#include "design_styles.h"
 #include "file_kinds.h"
 #include "files.h"
 #include "library_owners.h"
@@ -184,6 +185,8 @@ LoadedDesign svgDesign(const std::string& path, const std::string& text,
     root.append_attribute("width").set_value(formatNumber(*width).c_str());
     root.append_attribute("height").set_value(formatNumber(*height).c_str());
     if (!root.attribute("xmlns")) root.append_attribute("xmlns").set_value(kSvgNamespace);
+    // Before the ids change: the style sheets' selectors name them as the design does.
+    applyDesignStyleSheets(root, path);
     prefixIds(root, idPrefix);
     std::ostringstream element;
     root.print(element, "", pugi::format_raw);

@@ -14,7 +14,7 @@ struct LoadedDesign {
     std::string path;  // as given, for messages
     page_size size;    // points
     // One <svg> element with its namespaces, every id in it prefixed so that several designs
-    // share a document.
+    // share a document, and its style sheets applied to its own elements and taken out.
     std::string element;
 };
 

@@ -184,4 +184,30 @@ void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::stri
     sheet.lockLayer(layer);
 }
 
+void refuseStyleRulesOverDrawnLayers(const SvgSheet& sheet, const SheetSettings& settings,
+                                     const ToolLayers& tools) {
+    if (!sheet.hasStyleRules()) return;
+    SvgSheet probe = SvgSheet::fromText(sheet.text(), sheet.name());
+    drawMarksAndGuides(probe, settings, tools);
+    drawQrLabel(probe, settings, "50000000");
+    const struct {
+        std::optional<SheetLayer> layer;
+        const char* what;
+    } drawn[] = {{probe.layer(layer_title::marks), "the registration marks"},
+                 {probe.qrLayer(), "the QR code and its number"},
+                 {probe.layer(layer_title::extra), "the orientation ticks"},
+                 {probe.layer(layer_title::assist), "the guide frame"}};
+    for (const auto& [layer, what] : drawn) {
+        const std::vector<std::string> rules = probe.styleRulesReaching(layer->node);
+        if (rules.empty()) continue;
+        const std::string title =
+            isQrLayerTitle(layer->title) ? "the QR layer" : "layer " + layer->title;
+        throw UserError(sheet.name() + ": its style sheet's rule \"" + rules.front() +
+                        "\" would restyle " + what + " (" + title +
+                        "), which print as tarnis draws them whatever the sheet's style sheets "
+                        "say: nothing written, no job number issued (remove the rule, or narrow "
+                        "it to the artwork, with a class for instance)");
+    }
+}
+
 }  // namespace tarnis::cli

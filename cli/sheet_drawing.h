@@ -30,6 +30,14 @@ std::vector<SheetLayer> qrLayers(const SvgSheet& sheet);
 // Throws UserError, before changing the sheet, when the number cannot be encoded.
 void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::string& number);
 
+// The marks, ticks, guide frame and QR label print as these functions draw them, whatever the
+// sheet's own style sheets say: throws UserError, naming the first rule, for a sheet whose style
+// sheets hold a rule that would reach any of them (matching one of their elements, their layer
+// or the root). Checked on a copy with the marks and a QR label drawn, so that a verb can refuse
+// before it writes anything or issues a number.
+void refuseStyleRulesOverDrawnLayers(const SvgSheet& sheet, const SheetSettings& settings,
+                                     const ToolLayers& tools = {});
+
 // A colour for the screen and the printer's driver: the four-colour record without a profile,
 // "#rrggbb".
 std::string rgbHex(const cmyk& colour);

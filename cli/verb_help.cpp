@@ -30,6 +30,9 @@ The program draws 标记层 (marks), 辅助层 (guide frame), 附加层 (ticks) 
 (the QR label) itself. Save the sheet as Inkscape SVG: plain SVG drops the layer names, and
 then no cut layer is found. A sheet with neither cut nor crease paths is refused by cut and
 run, naming its layers and the one that probably holds the paths.
+These print as the program draws them: a sheet whose own <style> holds a rule that would
+reach them (matching one of their elements, their layer or the root <svg>) is refused by
+marks, qr, pdf and run, naming the rule, before anything is written or a number issued.
 
 No verb replaces a file of another kind than it writes (a drawing under a PDF, notes under a
 job file), nor an existing job file of another job, unless given --force.
@@ -169,7 +172,8 @@ missing (SHEET.svg itself is left as it is):
                           (crease blue, cut red; coarser for a page too large for that)
 Nothing is written unless every step succeeds, and no number is spent when the folder cannot
 be written, a file there is of another kind, DIR/SHEET.svg is the sheet of an earlier job (give
-each job its own DIR), or the sheet has nothing to cut or cannot be cut.
+each job its own DIR), the sheet has nothing to cut or cannot be cut, or a rule of its style
+sheet would restyle the marks or the QR label.
 Prints the job number, where it came from, and the paths it will crease and cut.
 
 Options:
@@ -224,6 +228,9 @@ placed by their outlines, so that irregular shapes fit into each other, never cl
 gap; nothing goes inside the margin, outside the rectangle of the marks, or where the
 plotter's camera reads a mark, the QR label and its number go, or the guide frame runs.
 A summary goes to standard output and to DIR/STEM.json.
+A design's style sheets are applied to its own elements and taken out, so that it prints as
+it looks alone and styles nothing else; one that imports another (@import), names another
+file (url()) or has a selector tarnis does not apply (such as :nth-child) is refused.
 
 Options:
   --sheet SIZE           A5, A4, A3, A2, SRA3, SRA2, WIDTHxHEIGHT with a unit (320x450mm), or a

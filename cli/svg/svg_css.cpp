@@ -1,5 +1,6 @@
 #include "svg_css.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "svg_units.h"
@@ -88,6 +89,30 @@ bool hasWord(std::string_view list, std::string_view word) {
     return false;
 }
 
+// [name<match>=value] on an attribute's value, as CSS compares them (an empty value matches none
+// of the prefix, suffix and substring tests).
+bool attributeMatches(char match, std::string_view value, std::string_view wanted) {
+    switch (match) {
+        case '=':
+            return value == wanted;
+        case '~':
+            return hasWord(value, wanted);
+        case '|':
+            return value == wanted ||
+                   (value.size() > wanted.size() && value.substr(0, wanted.size()) == wanted &&
+                    value[wanted.size()] == '-');
+        case '^':
+            return !wanted.empty() && value.substr(0, wanted.size()) == wanted;
+        case '$':
+            return !wanted.empty() && value.size() >= wanted.size() &&
+                   value.substr(value.size() - wanted.size()) == wanted;
+        case '*':
+            return !wanted.empty() && value.find(wanted) != std::string_view::npos;
+        default:
+            return false;
+    }
+}
+
 pugi::xml_node parentElement(const pugi::xml_node& node) {
     const pugi::xml_node parent = node.parent();
     return parent.type() == pugi::node_element ? parent : pugi::xml_node();
@@ -119,6 +144,7 @@ std::vector<CssDeclaration> parseDeclarations(std::string_view text) {
 std::optional<StyleSheet::Selector> StyleSheet::parseSelector(std::string_view text) {
     text = trimmed(text);
     Selector selector;
+    selector.text = std::string(text);
     long ids = 0, classes = 0, types = 0;
     while (!text.empty()) {
         Compound compound;
@@ -155,11 +181,12 @@ std::optional<StyleSheet::Selector> StyleSheet::parseSelector(std::string_view t
                     test.name = std::string(inside);
                 } else {
                     std::string_view name = trimmed(inside.substr(0, equals));
-                    if (!name.empty() && name.back() == '~') {
-                        test.match = '~';
+                    if (!name.empty() &&
+                        std::string_view("~|^$*").find(name.back()) != std::string_view::npos) {
+                        test.match = name.back();
                         name.remove_suffix(1);
                     } else if (!name.empty() && !isIdentifierChar(name.back())) {
-                        return std::nullopt;  // |=, ^=, $=, *=
+                        return std::nullopt;
                     } else {
                         test.match = '=';
                     }
@@ -174,9 +201,15 @@ std::optional<StyleSheet::Selector> StyleSheet::parseSelector(std::string_view t
                     return std::nullopt;
                 compound.attributes.push_back(std::move(test));
                 ++classes;
-            } else if (kind == ':' && text.substr(0, 11) == "first-child") {
-                text.remove_prefix(11);
-                compound.firstChild = true;
+            } else if (kind == ':') {
+                const std::string pseudo = lower(takeIdentifier(text));
+                if (!text.empty() && text.front() == '(') return std::nullopt;
+                if (pseudo == "first-child" || pseudo == "only-child") compound.firstChild = true;
+                if (pseudo == "last-child" || pseudo == "only-child") compound.lastChild = true;
+                if (pseudo == "root") compound.root = true;
+                if (pseudo != "first-child" && pseudo != "last-child" && pseudo != "only-child" &&
+                    pseudo != "root")
+                    return std::nullopt;  // the others, and pseudo-elements ("::before")
                 ++classes;
             } else {
                 return std::nullopt;  // other pseudo-classes and elements, namespaces, escapes
@@ -227,6 +260,8 @@ void StyleSheet::add(std::string_view cssText) {
         if (text[at] == '@') {
             // At-rules (@import, @media, @font-face...) are skipped: nothing is loaded.
             const std::size_t semicolon = text.find(';', at);
+            const std::size_t end = std::min(semicolon, open);
+            atRules_.emplace_back(trimmed(text.substr(at, end - at)));
             at = semicolon < open ? semicolon + 1 : afterBlock(text, open);
             continue;
         }
@@ -246,7 +281,10 @@ void StyleSheet::add(std::string_view cssText) {
             }
             selectors.push_back(std::move(*selector));
         }
-        if (!valid) continue;
+        if (!valid) {
+            unread_.emplace_back(trimmed(prelude));
+            continue;
+        }
         const std::vector<CssDeclaration> declarations = parseDeclarations(body);
         for (Selector& selector : selectors) rules_.push_back({std::move(selector), declarations});
     }
@@ -263,15 +301,20 @@ bool StyleSheet::matches(const Compound& compound, const pugi::xml_node& element
     }
     for (const Compound::AttributeTest& test : compound.attributes) {
         if (!element.attribute(test.name.c_str())) return false;
-        if (test.match == 0) continue;
-        const std::string value = facts.attribute(element, test.name.c_str());
-        if (test.match == '=' ? value != test.value : !hasWord(value, test.value)) return false;
+        if (test.match != 0 &&
+            !attributeMatches(test.match, facts.attribute(element, test.name.c_str()), test.value))
+            return false;
     }
     if (compound.firstChild) {
         for (pugi::xml_node before = element.previous_sibling(); before;
              before = before.previous_sibling())
             if (before.type() == pugi::node_element) return false;
     }
+    if (compound.lastChild) {
+        for (pugi::xml_node after = element.next_sibling(); after; after = after.next_sibling())
+            if (after.type() == pugi::node_element) return false;
+    }
+    if (compound.root && parentElement(element)) return false;
     return true;
 }
 
@@ -324,6 +367,39 @@ StyleSheet::Winner StyleSheet::winner(const pugi::xml_node& element, std::string
         }
     }
     return best;
+}
+
+std::vector<StyleSheet::RuleView> StyleSheet::rules() const {
+    std::vector<RuleView> views;
+    for (const Rule& rule : rules_) views.push_back({rule.selector.text, rule.declarations});
+    return views;
+}
+
+std::vector<const CssDeclaration*> StyleSheet::matchingDeclarations(
+    const pugi::xml_node& element, bool important, const ElementFacts& facts) const {
+    std::vector<const Rule*> matching;
+    for (const Rule& rule : rules_)
+        if (!rule.declarations.empty() &&
+            matchesAt(rule.selector, rule.selector.compounds.size() - 1, element, facts))
+            matching.push_back(&rule);
+    std::stable_sort(matching.begin(), matching.end(), [](const Rule* a, const Rule* b) {
+        return a->selector.specificity < b->selector.specificity;
+    });
+    std::vector<const CssDeclaration*> declarations;
+    for (const Rule* rule : matching)
+        for (const CssDeclaration& declaration : rule->declarations)
+            if (declaration.important == important) declarations.push_back(&declaration);
+    return declarations;
+}
+
+std::vector<std::string_view> StyleSheet::matchingSelectors(const pugi::xml_node& element,
+                                                            const ElementFacts& facts) const {
+    std::vector<std::string_view> selectors;
+    for (const Rule& rule : rules_)
+        if (!rule.declarations.empty() &&
+            matchesAt(rule.selector, rule.selector.compounds.size() - 1, element, facts))
+            selectors.push_back(rule.selector.text);
+    return selectors;
 }
 
 GeometryStyle cascadedStyle(const pugi::xml_node& element, const StyleSheet& sheet,

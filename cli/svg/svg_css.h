@@ -33,15 +33,38 @@ public:
 };
 
 // The rules of a document's style sheets. Selectors: type, universal, class, id, attribute
-// ([a], [a=v], [a~=v]), :first-child, descendant and child combinators, grouped with commas. A
-// rule with any other selector, or one of more than kMaxCompounds parts, is dropped whole, as CSS
-// drops what it cannot read; at-rules are skipped (nothing is ever fetched).
+// ([a], [a=v], [a~=v], [a|=v], [a^=v], [a$=v], [a*=v]), :first-child, :last-child, :only-child,
+// :root, descendant and child combinators, grouped with commas. A rule with any other selector,
+// or one of more than kMaxCompounds parts, is dropped whole, as CSS drops what it cannot read, and
+// its selector kept in unreadRules(); at-rules are skipped (nothing is ever fetched) and kept in
+// atRules().
 class StyleSheet {
 public:
     static constexpr std::size_t kMaxCompounds = 16;
 
     void add(std::string_view css);
     bool empty() const { return rules_.empty(); }
+
+    // Each rule read, one per selector of a group: its selector as written, its declarations.
+    struct RuleView {
+        std::string_view selector;
+        const std::vector<CssDeclaration>& declarations;
+    };
+    std::vector<RuleView> rules() const;
+    // The selectors of the rules dropped, as written ("path:nth-child(2)").
+    const std::vector<std::string>& unreadRules() const { return unread_; }
+    // The at-rules skipped, up to their block or semicolon ("@import url(more.css)").
+    const std::vector<std::string>& atRules() const { return atRules_; }
+
+    // The declarations of every rule that matches the element, of one importance, from the one
+    // that counts least to the one that wins (specificity, then order): written in this order
+    // into one declaration block, they style the element as the cascade does.
+    std::vector<const CssDeclaration*> matchingDeclarations(const pugi::xml_node& element,
+                                                            bool important,
+                                                            const ElementFacts& facts) const;
+    // The selectors of the rules with declarations that match the element, in document order.
+    std::vector<std::string_view> matchingSelectors(const pugi::xml_node& element,
+                                                    const ElementFacts& facts) const;
 
     // The declaration of `property` that wins among the matching rules (importance, then
     // specificity, then order), with its rank for comparing with the style attribute's.
@@ -59,12 +82,17 @@ private:
         std::vector<std::string> classes;
         struct AttributeTest {
             std::string name, value;
-            char match = 0;  // 0: present, '=': equal, '~': one of its words
+            // 0: present, '=': equal, '~': one of its words, '|': equal or followed by "-",
+            // '^': starts with, '$': ends with, '*': contains
+            char match = 0;
         };
         std::vector<AttributeTest> attributes;
         bool firstChild = false;
+        bool lastChild = false;
+        bool root = false;
     };
     struct Selector {
+        std::string text;
         std::vector<Compound> compounds;  // left to right
         std::vector<char> combinators;    // between them: ' ' descendant, '>' child
         long specificity = 0;
@@ -101,6 +129,8 @@ private:
     };
 
     std::vector<Rule> rules_;  // in document order
+    std::vector<std::string> unread_;
+    std::vector<std::string> atRules_;
     mutable std::unordered_map<MemoKey, bool, MemoHash> above_;
 };
 

@@ -107,6 +107,12 @@ public:
     // draw (marks, ticks, guide frame, QR labels).
     std::string artworkText(const ToolLayers& tools = {}) const;
 
+    // Whether the document's style sheets (its <style> elements) hold any rule that is read.
+    bool hasStyleRules() const;
+    // The selectors of the document's style-sheet rules that reach an element: those that match
+    // it, one of its ancestors or anything inside it, in document order, each once.
+    std::vector<std::string> styleRulesReaching(const pugi::xml_node& element) const;
+
     // Every raster image element of the document, shown or not: where it is, for messages, and
     // its href as the renderer reads it (references expanded, blanks trimmed).
     struct ImageReference {

@@ -14,6 +14,7 @@
 #include <2geom/exception.h>
 #include <2geom/transforms.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -129,6 +130,34 @@ public:
             visit(node, context);
         }
         return std::move(shapes_);
+    }
+
+    bool styleSheetEmpty() const { return styleSheet_.empty(); }
+
+    // The rules that match the element's ancestors (root first), the element, or anything in it.
+    std::vector<std::string> rulesReaching(const pugi::xml_node& element) const {
+        std::vector<std::string> found;
+        auto collect = [&](const pugi::xml_node& node) {
+            for (const std::string_view selector : styleSheet_.matchingSelectors(node, *this))
+                if (std::find(found.begin(), found.end(), selector) == found.end())
+                    found.emplace_back(selector);
+        };
+        if (styleSheet_.empty()) return found;
+        std::vector<pugi::xml_node> ancestors;
+        for (pugi::xml_node at = element.parent(); at.type() == pugi::node_element;
+             at = at.parent())
+            ancestors.push_back(at);
+        for (auto at = ancestors.rbegin(); at != ancestors.rend(); ++at) collect(*at);
+        for (pugi::xml_node node = element; node;) {
+            if (node.type() == pugi::node_element) collect(node);
+            if (node.first_child()) {
+                node = node.first_child();
+                continue;
+            }
+            while (node && node != element && !node.next_sibling()) node = node.parent();
+            node = node == element ? pugi::xml_node() : node.next_sibling();
+        }
+        return found;
     }
 
     bool displayNone(const pugi::xml_node& element) const {
@@ -468,9 +497,9 @@ private:
         }
     }
 
+    // Every <style> element, whatever its type says, as librsvg reads them: what prints is what
+    // is cut and what the marks are checked against.
     void addStyleSheet(const pugi::xml_node& style) {
-        const std::string type = std::string(trimmedText(sheet_.value(style, "type")));
-        if (!type.empty() && lower(type) != "text/css") return;
         std::string css;
         for (const pugi::xml_node& child : style.children())
             if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
@@ -496,6 +525,20 @@ bool SvgSheet::hiddenByStyleSheet(const pugi::xml_node& element) const {
     const bool hidden = ShapeWalk(*this, none).displayNone(element);
     names_.forgetScopes();
     return hidden;
+}
+
+bool SvgSheet::hasStyleRules() const {
+    const SheetLayer none{root_, ""};
+    const bool any = !ShapeWalk(*this, none).styleSheetEmpty();
+    names_.forgetScopes();
+    return any;
+}
+
+std::vector<std::string> SvgSheet::styleRulesReaching(const pugi::xml_node& element) const {
+    const SheetLayer none{element, ""};
+    std::vector<std::string> rules = ShapeWalk(*this, none).rulesReaching(element);
+    names_.forgetScopes();
+    return rules;
 }
 
 std::vector<PlacedShape> SvgSheet::shapesOn(const SheetLayer& layer) const {
