@@ -7,8 +7,10 @@
 #include <ostream>
 
 #include "contour.h"
+#include "earlier_run.h"
 #include "file_kinds.h"
 #include "files.h"
+#include "interruption.h"
 #include "job_counter_file.h"
 #include "ledger_commands.h"
 #include "rendering.h"
@@ -89,9 +91,12 @@ void refuseWritingOntoSheet(const std::string& output, const std::optional<FileI
         throw UserError(output + " is the sheet itself: nothing written (" + instead + ")");
 }
 
-// The sheet as read from its file: a regular file of bounded size.
+// The sheet as read from its file: a regular file of bounded size, and no file of another kind
+// (told which verb takes it).
 SvgSheet loadSheet(const std::string& path) {
-    return SvgSheet::fromText(readFile(path, false, kMaxSheetBytes), path);
+    std::string text = readFile(path, false, kMaxSheetBytes);
+    if (const std::optional<std::string> other = notASheet(path)) throw UserError(*other);
+    return SvgSheet::fromText(std::move(text), path);
 }
 
 // A job number and where it came from ("from the job ledger", "from the counter c.ini").
@@ -104,7 +109,7 @@ struct IssuedNumber {
 // a station's own counter would collide with the shop's numbers), else from the counter file
 // given, else from the machine's shared counter (continuing after this account's own counter of
 // before, when that is further on).
-IssuedNumber issueNumber(const std::string& sheetPath, const VerbOptions& options) {
+IssuedNumber issueNumberFrom(const std::string& sheetPath, const VerbOptions& options) {
     if (const std::optional<std::string> ledger = configuredLedger(options.ledger))
         return {issueFromLedger(*ledger, sheetPath), "from the job ledger"};
     if (options.counter)
@@ -117,6 +122,15 @@ IssuedNumber issueNumber(const std::string& sheetPath, const VerbOptions& option
                         "from the machine's counter " + counter};
     if (continued)
         issued.from += ", after the last number of this account's own earlier counter " + earlier;
+    return issued;
+}
+
+// The next job number, noted as issued in the same step: a signal that stops the verb finds it
+// either not issued or told.
+IssuedNumber issueNumber(const std::string& sheetPath, const VerbOptions& options) {
+    const UninterruptedSection section;
+    IssuedNumber issued = issueNumberFrom(sheetPath, options);
+    noteIssuedNumber(issued.number);
     return issued;
 }
 
@@ -242,7 +256,11 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     const IssuedNumber issued = issueNumber(sheetPath, options);
     drawQrLabel(sheet, kSettings, issued.number);
-    writeFileAtomically(destination, sheet.text());
+    {
+        const UninterruptedSection section;
+        writeFileAtomically(destination, sheet.text());
+        noteNumbersCarried();
+    }
     report << destination << ": job number " << issued.number << " (" << issued.from << ")\n";
     reportReplaced(replaced, destination + ": ", "dropped from the sheet", report);
 }
@@ -295,7 +313,7 @@ void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::o
 
 void runCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const std::string& folder = *options.folder;
-    requireWritableFolder(folder);
+    OutputFolder madeOrThere(folder);
     const std::optional<FileIdentity> input = identityOf(sheetPath);
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
@@ -325,6 +343,8 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
         refuseReplacingOtherKind(path, kind, std::nullopt, options.force,
                                  "give another folder with --out");
     }
+    const std::optional<EarlierRun> earlier = earlierRun(folder, svgPath, {pdfPath, pngPath});
+    refuseReplacingEarlierRun(earlier, options.force);
 
     const IssuedNumber issued = issueNumber(sheetPath, options);
     const std::string& number = issued.number;
@@ -349,11 +369,18 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     staged.emplace_back(pdfPath, std::move(rendered.pdf));
     staged.emplace_back(jobPath, text);
     staged.emplace_back(pngPath, std::move(rendered.png));
-    commitAll(staged);
+    pauseBeforeCommitForTests(staged.size());
+    {
+        const UninterruptedSection section;
+        commitAll(staged);
+        noteNumbersCarried();
+    }
+    madeOrThere.keep();
 
     report << "job number " << number << " (" << issued.from << ")\n";
     reportReplaced(replaced, "", "of the sheet given; the sheet written carries the new one",
                    report);
+    if (earlier) report << replacedEarlierRun(*earlier) << "\n";
     if (options.contourOffset)
         report << cutLines << (cutLines == 1 ? " cut line" : " cut lines")
                << " made around the artwork, " << inMillimetres(*options.contourOffset) << " out\n";

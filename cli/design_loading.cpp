@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "design_styles.h"
+#include "file_kinds.h"
 #include "files.h"
 #include "library_owners.h"
 #include "svg_number.h"
@@ -141,13 +142,23 @@ void prefixIds(pugi::xml_node root, const std::string& prefix) {
         }
 }
 
+// Why a file is no design: what it holds, and the verb a job file belongs to.
+std::string notADesign(const std::string& path) {
+    const std::optional<std::string> held = describedKind(path);
+    std::string text = path + " cannot be read as an SVG, PNG, JPEG or PDF file";
+    if (held) text = path + " holds " + *held + ", not a design (an SVG, PNG, JPEG or PDF file)";
+    if (held && *held == "a job file (HPGL)")
+        text += ": a job file is the plotter's, which `tarnis cut` writes from a sheet";
+    return text;
+}
+
 // An SVG design as a nested viewport of its page size in points at the origin.
 LoadedDesign svgDesign(const std::string& path, const std::string& text,
                        const std::string& idPrefix) {
     pugi::xml_document document;
     if (!document.load_buffer(text.data(), text.size(),
                               pugi::parse_default | pugi::parse_ws_pcdata))
-        throw UserError(path + " cannot be read as an SVG, PNG, JPEG or PDF file");
+        throw UserError(notADesign(path));
     pugi::xml_node root = document.document_element();
     const std::string name = root.name();
     if (name != "svg" && name.substr(name.find(':') + 1) != "svg")

@@ -146,6 +146,28 @@ std::optional<std::string> otherKindIn(const std::string& path, OutputKind kind)
     return sniffed.description;
 }
 
+std::optional<std::string> describedKind(const std::string& path) {
+    const std::string bytes = firstBytes(path);
+    if (bytes.empty()) return std::nullopt;
+    return sniff(bytes).description;
+}
+
+std::optional<std::string> notASheet(const std::string& path) {
+    const std::string bytes = firstBytes(path);
+    if (bytes.empty()) return std::nullopt;
+    const Sniffed sniffed = sniff(bytes);
+    if (sniffed.kind == OutputKind::svgSheet) return std::nullopt;
+    const std::string held = path + " holds " + sniffed.description + ", not an SVG sheet";
+    const std::string design = sniffed.description;
+    if (design == "a PDF" || design == "a PNG picture" || design == "a JPEG picture")
+        return held + ": a design, which `tarnis impose " + path +
+               " --sheet A4 --out DIR` places on sheets with its cut line, ready for the other "
+               "verbs";
+    if (sniffed.kind == OutputKind::jobFile)
+        return held + ": the plotter's job, which `tarnis cut` writes from a sheet; give the sheet";
+    return std::nullopt;
+}
+
 void refuseReplacingOtherKind(const std::string& path, OutputKind kind,
                               const std::optional<FileIdentity>& input, bool force,
                               const char* instead) {

@@ -24,4 +24,13 @@ void refuseReplacingOtherKind(const std::string& path, OutputKind kind,
                               const std::optional<FileIdentity>& input, bool force,
                               const char* instead);
 
+// What the file at `path` holds, told from its first bytes, for messages ("a job file (HPGL)",
+// "a text file", ...); nothing when it cannot be read or is empty.
+std::optional<std::string> describedKind(const std::string& path);
+
+// For a file given as the sheet that another verb takes (a picture or a PDF, which impose places;
+// a job file, which cut writes): what it holds and that verb, as a sentence. Nothing for an SVG
+// drawing or any other file (the sheet's reader then says what is wrong with it).
+std::optional<std::string> notASheet(const std::string& path);
+
 }  // namespace tarnis::cli

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 
+#include "interruption.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -195,6 +196,40 @@ void requireWritableFolder(const std::string& folder) {
         throw UserError("cannot write into the folder " + folder + ": " + why());
 }
 
+void requireFolderOrNewName(const std::string& folder) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return;
+    const std::string what = S_ISREG(info.st_mode) ? "a file" : kindOf(info.st_mode);
+    throw UserError(folder + " is " + what +
+                    ", not a folder: nothing written (--out names the folder for the outputs, "
+                    "made when missing)");
+}
+
+OutputFolder::OutputFolder(const std::string& folder) {
+    requireFolderOrNewName(folder);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        std::string name = folder;
+        while (name.size() > 1 && name.back() == '/') name.pop_back();
+        const std::string parent = folderOf(name);
+        if (::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            throw UserError("the folder " + parent + " does not exist (for " + folder + ")");
+        if (!makeNotedFolder(folder))
+            throw UserError("cannot make the folder " + folder + ": " + why());
+        made_ = folder;
+    }
+    try {
+        requireWritableFolder(folder);
+    } catch (const UserError&) {
+        if (!made_.empty()) ::rmdir(made_.c_str());
+        throw;
+    }
+}
+
+OutputFolder::~OutputFolder() {
+    if (!made_.empty()) ::rmdir(made_.c_str());
+}
+
 std::string resolvedPath(const std::string& path) {
     std::string current = path;
     for (int links = 0;; ++links) {
@@ -263,6 +298,14 @@ bool olderThan(const struct timespec& time, int ageSeconds) {
     return ageNs > static_cast<long long>(ageSeconds) * 1000000000LL;
 }
 
+// mkstemp, with the file noted at once: a signal finds every temporary there is.
+int makeNotedTemporary(std::string& nameTemplate) {
+    const UninterruptedSection section;
+    const int fd = ::mkstemp(nameTemplate.data());
+    if (fd >= 0) noteTemporary(nameTemplate);
+    return fd;
+}
+
 // Sweeps each folder once per process: `run` stages four files in one.
 void sweepOnce(const std::string& folder) {
     static std::set<std::string> swept;
@@ -302,7 +345,7 @@ StagedFile::StagedFile(const std::string& destination, std::string_view bytes)
     const bool replacing = ::lstat(target_.c_str(), &replaced) == 0;
     // A short name of its own, whatever the length of the destination's (255 bytes at most).
     std::string name = join(folderOf(target_), std::string(kTemporaryPrefix) + "XXXXXX");
-    Descriptor fd(::mkstemp(name.data()));
+    Descriptor fd(makeNotedTemporary(name));
     if (fd.get() < 0) throw UserError("cannot write into " + folderOf(target_) + ": " + why());
     temporary_ = name;
     // Locked at once and until it is moved or removed, so that no other run takes it for one a
@@ -311,16 +354,23 @@ StagedFile::StagedFile(const std::string& destination, std::string_view bytes)
     giveAttributes(fd.get(), replacing ? &replaced : nullptr);
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
         const std::string reason = why();
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
+        removeTemporary();
         unlock();
         throw UserError("cannot write " + destination + ": " + reason);
     }
 }
 
 StagedFile::~StagedFile() {
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    removeTemporary();
     unlock();
+}
+
+void StagedFile::removeTemporary() {
+    if (temporary_.empty()) return;
+    const UninterruptedSection section;
+    ::unlink(temporary_.c_str());
+    forgetTemporary(temporary_);
+    temporary_.clear();
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
@@ -338,8 +388,10 @@ void StagedFile::unlock() {
 }
 
 void StagedFile::commit() {
+    const UninterruptedSection section;
     if (::rename(temporary_.c_str(), target_.c_str()) != 0)
         throw UserError("cannot write " + destination_ + ": " + why());
+    forgetTemporary(temporary_);
     temporary_.clear();
     unlock();
     syncFolder(folderOf(target_));
@@ -351,6 +403,8 @@ void commitAll(std::vector<StagedFile>& files) {
         bool replaced = false;
         std::string backup;  // a hard link to the file it replaced, where the system makes one
     };
+    // All of them or none, whatever signal comes meanwhile.
+    const UninterruptedSection section;
     std::vector<Moved> moved;
     try {
         for (StagedFile& file : files) {

@@ -30,6 +30,26 @@ void requireOutputFolder(const std::string& path);
 // Throws UserError unless `folder` is an existing folder this process may create files in.
 void requireWritableFolder(const std::string& folder);
 
+// The folder that --out names: an existing folder, or a name not taken yet (the verb makes it).
+// Throws UserError, the one message every verb gives, for a path that is a file or anything else.
+void requireFolderOrNewName(const std::string& folder);
+
+// The folder that --out names, made when missing (its parent must exist) and removed again, while
+// still empty, when the verb fails or is interrupted before it writes into it; an existing one
+// stays as it is. Throws UserError when it is no folder, cannot be made, or cannot be written.
+class OutputFolder {
+public:
+    explicit OutputFolder(const std::string& folder);
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    // The outputs are in it: it stays.
+    void keep() { made_.clear(); }
+
+private:
+    std::string made_;  // the folder, when this made it
+};
+
 // The file a path names once every symbolic link on the way is followed, as an absolute path with
 // a canonical folder; the file itself need not exist. Throws UserError when the folder does not
 // exist or the links go round in a loop.
@@ -68,6 +88,7 @@ public:
 private:
     friend void commitAll(std::vector<StagedFile>& files);
     void unlock();
+    void removeTemporary();
     std::string destination_;
     std::string target_;     // the destination with its links followed
     std::string temporary_;  // empty once moved into place

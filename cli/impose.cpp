@@ -9,6 +9,7 @@
 
 #include "files.h"
 #include "impose_parts.h"
+#include "interruption.h"
 #include "outline/sheet_zones.h"
 #include "svg_sheet.h"
 #include "user_error.h"
@@ -41,7 +42,7 @@ void checkRequest(const ImposeRequest& r) {
     if (!earlier.empty() && !r.force)
         throw UserError(r.folder + " holds sheets of an earlier imposition (" + earlier.front() +
                         "): give --force to replace them, or another --out or --name");
-    if (pathExists(r.folder) && !isFolder(r.folder)) throw UserError(r.folder + " is no folder");
+    requireFolderOrNewName(r.folder);
     long long total = 0;
     for (const DesignArgument& d : r.designs) total += d.copies;
     if (total > kMaxCopies)
@@ -126,13 +127,14 @@ std::vector<ImposedSheet> sheetsOf(const ImposeRequest& r,
 // would pass for part of it.
 void writeImposition(const ImposeRequest& r, const std::vector<ImposedSheet>& sheets,
                      const std::vector<std::string>& texts, const std::string& summary) {
-    if (!isFolder(r.folder) && ::mkdir(r.folder.c_str(), 0777) != 0)
+    if (!isFolder(r.folder) && !makeNotedFolder(r.folder))
         throw UserError("cannot make the folder " + r.folder + ": " + std::strerror(errno));
     requireWritableFolder(r.folder);
     std::vector<StagedFile> staged;
     for (std::size_t i = 0; i < sheets.size(); ++i)
         staged.emplace_back(r.folder + "/" + sheets[i].name, texts[i]);
     staged.emplace_back(r.folder + "/" + r.stem + ".json", summary);
+    pauseBeforeCommitForTests(staged.size());
     commitAll(staged);
     for (std::size_t n = sheets.size() + 1;; ++n) {
         const std::string stale = r.folder + "/" + r.stem + "-" + std::to_string(n) + ".svg";

@@ -1,9 +1,11 @@
 #include "sheet_drawing.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
 
+#include "core/geometry.h"
 #include "core/qr_symbol.h"
 #include "svg_number.h"
 #include "user_error.h"
@@ -75,7 +77,48 @@ void drawMarks(SvgSheet& sheet, const SheetSettings& settings) {
     sheet.lockLayer(layer);
 }
 
+double inMm(double points) {
+    return points / 72 * 25.4;
+}
+
+std::string millimetres(double points) {
+    return formatNumber(std::round(inMm(points) * 10) / 10);
+}
+
+// The marks are drawn only where `cut`, and the plug-in's S, will take them: four corners of a
+// rectangle no side of which is shorter than the plotter tells corners apart by.
+void requirePageForMarks(const SvgSheet& sheet, const SheetSettings& settings) {
+    const std::array<point, 4> centres = markCentres(settings, sheet.page());
+    if (!markRectangleFault(point_list(centres.begin(), centres.end()))) return;
+    const page_size smallest = smallestMarkedPage(settings);
+    throw UserError(sheet.name() + ": the page, " + millimetres(sheet.page().width) + " x " +
+                    millimetres(sheet.page().height) +
+                    " mm, is too small for the registration marks: their centres stand " +
+                    millimetres(settings.markInsetLeft) + " mm in from the edges and at least " +
+                    formatNumber(kShortestMarkSideMm) +
+                    " mm apart, so the smallest page that can be marked is " +
+                    millimetres(smallest.width) + " x " + millimetres(smallest.height) +
+                    " mm: nothing written");
+}
+
 }  // namespace
+
+page_size smallestMarkedPage(const SheetSettings& settings) {
+    const auto marksFit = [&settings](const page_size& page) {
+        const std::array<point, 4> centres = markCentres(settings, page);
+        return !markRectangleFault(point_list(centres.begin(), centres.end()));
+    };
+    // In whole tenths of a millimetre, from the sum of the insets and the shortest side.
+    const auto tenths = [](double points) { return std::ceil(inMm(points) * 10 - 1e-6); };
+    const double side = mmToPoints(kShortestMarkSideMm);
+    double width = tenths(settings.markInsetLeft + side + settings.markInsetRight);
+    double height = tenths(settings.markInsetTop + side + settings.markInsetBottom);
+    while (!marksFit({mmToPoints(width / 10), mmToPoints(height / 10)})) {
+        ++width;
+        ++height;
+    }
+    return {mmToPoints(width / 10), mmToPoints(height / 10)};
+}
 
 std::vector<SheetLayer> qrLayers(const SvgSheet& sheet) {
     std::vector<SheetLayer> found;
@@ -96,6 +139,7 @@ std::string rgbHex(const cmyk& colour) {
 
 std::vector<std::string> drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings,
                                             const ToolLayers& tools) {
+    requirePageForMarks(sheet, settings);
     drawOrientationTicks(sheet, settings);
     drawGuideFrame(sheet, settings);
     drawMarks(sheet, settings);

@@ -13,9 +13,14 @@ namespace tarnis::cli {
 // As "M": the orientation ticks, the guide frame (one path of twenty lines) and the four marks,
 // each on its layer, emptied first or made new; then the cut and crease layers made where the
 // sheet has none of their titles. The drawing layers end locked. Returns the titles of the tool
-// layers it made (empty ones), cut first.
+// layers it made (empty ones), cut first. Throws UserError for a page too small for the marks.
 std::vector<std::string> drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings,
                                             const ToolLayers& tools = {});
+
+// The smallest page on which the marks form a rectangle that `cut` and the plug-in's S accept
+// (the mark insets and the shortest side the plotter takes, up to a tenth of a millimetre).
+// drawMarksAndGuides refuses a smaller page, naming this one, before it changes the sheet.
+page_size smallestMarkedPage(const SheetSettings& settings);
 
 // The layers whose titles start with the QR layer's prefix, bottom first.
 std::vector<SheetLayer> qrLayers(const SvgSheet& sheet);

@@ -45,7 +45,8 @@ With a job ledger (--ledger URL, or the environment variable TARNIS_LEDGER), qr 
 their numbers from the shop's PostgreSQL ledger and never from a counter file, and cut and run
 record each job file there.
 
-Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage.
+Exit status: 0 done, 1 the sheet or a file could not be used (nothing written), 2 usage,
+130 or 143 stopped by Ctrl-C or SIGTERM (temporary files removed, spent numbers named).
 )";
 
 extern const char* const kLedgerOption =
@@ -63,7 +64,8 @@ extern const char* const kMarksHelp =
   标记层  four black circles 5 mm across, centres 9 mm in from the page corners
 and makes the tool layers 切割层 and 压痕层, empty, where the sheet has no layer of that title,
 saying so (and naming a layer that probably holds the paths instead). The three drawing layers
-are emptied (or made, above the current layer) and locked; everything else is kept.
+are emptied (or made, above the current layer) and locked; everything else is kept. A page
+smaller than 28.1 x 28.1 mm, on which the plotter could not tell the marks apart, is refused.
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
@@ -161,20 +163,21 @@ extern const char* const kRunUsage =
     "tarnis run SHEET.svg --out DIR [--contour LENGTH] [--counter FILE | --ledger URL] "
     "[--cut-layer TITLE]";
 extern const char* const kRunHelp =
-    R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, which must
-exist (SHEET.svg itself is left as it is):
+    R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, made when
+missing (SHEET.svg itself is left as it is):
   DIR/SHEET.svg           the sheet with its marks and QR label
   DIR/SHEET.pdf           the print copy
   DIR/<number>.plt        the cutting job
   DIR/SHEET-preview.png   the printed sheet at 150 dpi with the job drawn over it
                           (crease blue, cut red; coarser for a page too large for that)
 Nothing is written unless every step succeeds, and no number is spent when the folder cannot
-be written, a file there is of another kind, the sheet has nothing to cut or cannot be cut, or
-a rule of its style sheet would restyle the marks or the QR label.
+be written, a file there is of another kind, DIR/SHEET.svg is the sheet of an earlier job (give
+each job its own DIR), the sheet has nothing to cut or cannot be cut, or a rule of its style
+sheet would restyle the marks or the QR label.
 Prints the job number, where it came from, and the paths it will crease and cut.
 
 Options:
-  --out DIR              the folder for the four files
+  --out DIR              the folder for the four files (made when missing, not its parent)
   --contour LENGTH       first make the cut line from the artwork at this offset, as
                          `tarnis contour` does (with --min-area AREA and --replace); no number
                          is spent when it cannot be made
@@ -182,8 +185,8 @@ Options:
   --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
   --cut-layer TITLE      the cut layer's title, when not 切割层
   --crease-layer TITLE   the crease layer's title, when not 压痕层
-  --force                replace an existing DIR/<number>.plt that holds another job, or a
-                         file of another kind in DIR
+  --force                replace an existing DIR/<number>.plt that holds another job, the
+                         outputs of an earlier job, or a file of another kind in DIR
 )";
 
 extern const char* const kJobsUsage = "tarnis jobs [NUMBER] [--limit N] [--ledger URL]";

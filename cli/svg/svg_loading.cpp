@@ -88,9 +88,17 @@ SvgSheet SvgSheet::fromText(std::string text, std::string name) {
     sheet.readDocument();
     sheet.readPage();
     if (sheet.layers().empty())
-        throw UserError(sheet.name_ +
-                        " has no layers: put the artwork, and the paths to cut and crease, on "
-                        "layers (top-level groups)");
+        throw UserError(
+            sheet.name_ +
+            " has no layers: a sheet holds its paths to cut on a layer (a top-level group) "
+            "titled " +
+            std::string(layer_title::cut) +
+            ", or the title given with --cut-layer, and those to "
+            "crease on one titled " +
+            std::string(layer_title::crease) +
+            " (--crease-layer); a design saved as plain SVG is made into sheets, with the cut line "
+            "around it, by `tarnis impose " +
+            sheet.name_ + " --sheet A4 --out DIR`");
     return sheet;
 }
 

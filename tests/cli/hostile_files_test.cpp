@@ -22,7 +22,7 @@ using test::writeAll;
 
 const std::string kMarks = layer(
     layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
-    R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+                        R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
 const std::string kCut = layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg");
 
 std::string sheetNumbered(const std::string& number, const std::string& more = "") {
@@ -180,13 +180,13 @@ TEST(HostileFiles, RefusedWithAMessageAndNothingWritten) {
                                              f.path(), "--counter",     f / "c.ini"};
          },
          "sheet.svg is the sheet itself: nothing written (give another folder with --out)"},
-        {"run into a folder that is missing",
+        {"run into a folder whose parent is missing",
          [](const TemporaryFolder& f) {
              writeAll(f / "sheet.svg", svgDocument(kMarks + kCut));
-             return std::vector<std::string>{"run",      f / "sheet.svg", "--out",
-                                             f / "none", "--counter",     f / "c.ini"};
+             return std::vector<std::string>{"run",          f / "sheet.svg", "--out",
+                                             f / "none/out", "--counter",     f / "c.ini"};
          },
-         "does not exist"},
+         "none does not exist (for "},
         {"run of a sheet that cannot be cut",
          [](const TemporaryFolder& f) {
              writeAll(f / "sheet.svg",

@@ -217,7 +217,7 @@ TEST(Impose, RefusalsNameTheProblemAndWriteNothing) {
         {"unreadable design",
          {folder / "notes.txt", "--sheet", "A4"},
          1,
-         "notes.txt cannot be read",
+         "notes.txt holds a text file, not a design (an SVG, PNG, JPEG or PDF file)",
          folder / "a"},
         {"missing design", {folder / "none.png:3", "--sheet", "A4"}, 1, "none.png", folder / "b"},
         {"larger than the sheet",

@@ -43,7 +43,8 @@ TEST(Program, BrokenSheetsGiveTheirMessageAndWriteNothing) {
     };
     const std::vector<Case> cases = {
         {"not XML", "<svg><g></svg>", "marks", "is not an XML file: "},
-        {"not XML at all", "%PDF-1.4 binary", "cut", "is not an XML file"},
+        {"not XML at all", "%PDF-1.4 binary", "cut",
+         "test-sheet.svg holds a PDF, not an SVG sheet: a design, which `tarnis impose "},
         {"not SVG", "<html><body/></html>", "marks",
          "is not an SVG document: its root element is <html>"},
         {"SVG without its namespace", R"svg(<svg width="1in" height="1in"><g id="a"/></svg>)svg",
@@ -122,14 +123,20 @@ TEST(Program, MissingFilesAndFoldersAreNamed) {
          {std::vector<std::string>{"marks", sheet, "-o", folder / "no/such/out.svg"},
           {"pdf", sheet, "-o", folder / "no/such/out.pdf"},
           {"cut", sheet, "-o", folder / "no/such/out.plt"},
-          {"qr", sheet, "-o", folder / "no/such/out.svg", "--counter", folder / "c.ini"},
-          {"run", sheet, "--out", folder / "no/such"}}) {
+          {"qr", sheet, "-o", folder / "no/such/out.svg", "--counter", folder / "c.ini"}}) {
         const Result result = test::runProgram(command);
         EXPECT_EQ(result.status, 1) << command[0];
         EXPECT_NE(result.err.find("the folder " + (folder / "no/such") + " does not exist"),
                   std::string::npos)
             << result.err;
     }
+    // run makes its folder, but not the folders on the way to it.
+    const Result run = test::runProgram({"run", sheet, "--out", folder / "no/such"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("the folder " + (folder / "no") + " does not exist (for " +
+                           (folder / "no/such") + ")"),
+              std::string::npos)
+        << run.err;
     EXPECT_FALSE(exists(folder / "c.ini")) << "no number spent on an output that cannot be written";
 }
 

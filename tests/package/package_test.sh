@@ -29,6 +29,14 @@ expected_name="tarnis_${version}_$(dpkg --print-architecture).deb"
 [ "$(basename "$deb")" = "$expected_name" ] || fail "named $(basename "$deb"), not $expected_name"
 echo "$expected_name: Depends: $depends"
 
+echo "== lintian"
+# Debian's own checks of a binary package: no error and no warning (the notes it prints for
+# information pass).
+command -v lintian >/dev/null || fail "lintian is not installed (scripts/setup.sh installs it)"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
+    { cat "$work/lintian.txt"; fail "lintian finds errors or warnings in the package"; }
+grep -v "running with root privileges" "$work/lintian.txt" | sed 's/^/  /' || true
+
 echo "== installed into a fresh root"
 # The root has no shell to run the maintainer scripts in: they run outside it, on DPKG_ROOT, as
 # they do for a system being bootstrapped. Its account files hold the superuser alone.
@@ -75,6 +83,14 @@ man_page=$root/usr/share/man/man1/tarnis.1.gz
 [ -f "$man_page" ] || fail "no man page in usr/share/man/man1"
 warnings=$(zcat "$man_page" | groff -man -Tutf8 -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the man page formats with warnings: $warnings"
+# In a POSIX locale the layer titles, which ASCII cannot show, are their code points.
+ascii=$(zcat "$man_page" | LC_ALL=C groff -man -Tascii -P-cbou -ww 2>"$work/groff.txt")
+[ ! -s "$work/groff.txt" ] || fail "the man page formats with warnings in ASCII: $(cat "$work/groff.txt")"
+grep -qE '<U\+5207><U\+5272><U\+5C42> +\("cut +layer"\)' <<<"$ascii" ||
+    fail "in ASCII the man page does not show the cut layer's title"
+for doc in copyright changelog.gz; do
+    [ -f "$root/usr/share/doc/tarnis/$doc" ] || fail "no usr/share/doc/tarnis/$doc"
+done
 zcat "$man_page" | grep -q "^\.TH TARNIS 1 .*\"tarnis $version\"" ||
     fail "the man page's title line does not name version $version"
 completion=$root/usr/share/bash-completion/completions/tarnis
