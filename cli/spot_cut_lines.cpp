@@ -423,7 +423,10 @@ void appendChords(const Geom::Curve& curve, outline::Ring& ring) {
         ring.push_back({curve.finalPoint()[Geom::X], curve.finalPoint()[Geom::Y]});
         return;
     }
-    const double length = curve.length(0.01);
+    // The length of a 16-chord polyline: close enough to choose the chords' number by.
+    double length = 0;
+    for (int i = 1; i <= 16; ++i)
+        length += Geom::distance(curve.pointAt((i - 1) / 16.0), curve.pointAt(i / 16.0));
     const int steps = std::clamp(static_cast<int>(std::ceil(length / 0.25)), 4, 4000);
     for (int i = 1; i <= steps; ++i) {
         const Geom::Point p = curve.pointAt(static_cast<double>(i) / steps);
