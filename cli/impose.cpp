@@ -57,7 +57,8 @@ void takeSpotCutLines(ImposedDesign& d) {
     ContourSettings printed;
     printed.offset = 0;
     outline::Rings both = d.cutLines;
-    for (outline::Ring& ring : cutLinesAroundArtwork(alone, printed)) both.push_back(std::move(ring));
+    for (outline::Ring& ring : cutLinesAroundArtwork(alone, printed))
+        both.push_back(std::move(ring));
     d.keptApart = outline::outerBoundaries(both);
 }
 

@@ -220,6 +220,10 @@ struct DesignCase {
     std::string content;
 };
 
+void PrintTo(const DesignCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OwnCutLine : public testing::TestWithParam<DesignCase> {};
 
 // Six copies on A5, then `run`: the job cuts the customer's circle, 20 mm in radius as drawn (no
