@@ -13,6 +13,7 @@
 #include "file_kinds.h"
 #include "files.h"
 #include "library_owners.h"
+#include "spot_cut_lines.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
@@ -154,7 +155,7 @@ std::string notADesign(const std::string& path) {
 
 // An SVG design as a nested viewport of its page size in points at the origin.
 LoadedDesign svgDesign(const std::string& path, const std::string& text,
-                       const std::string& idPrefix) {
+                       const std::string& idPrefix, const std::vector<std::string>& cutSpots) {
     pugi::xml_document document;
     if (!document.load_buffer(text.data(), text.size(),
                               pugi::parse_default | pugi::parse_ws_pcdata))
@@ -187,10 +188,11 @@ LoadedDesign svgDesign(const std::string& path, const std::string& text,
     if (!root.attribute("xmlns")) root.append_attribute("xmlns").set_value(kSvgNamespace);
     // Before the ids change: the style sheets' selectors name them as the design does.
     applyDesignStyleSheets(root, path);
+    const SpotCutPaths spot = takeSpotCutPathsFromSvg(root, path, {*width, *height}, cutSpots);
     prefixIds(root, idPrefix);
     std::ostringstream element;
     root.print(element, "", pugi::format_raw);
-    return {path, {*width, *height}, element.str()};
+    return {path, {*width, *height}, element.str(), spotCutRings(spot, path), spot.spotName};
 }
 
 }  // namespace
@@ -249,21 +251,30 @@ bool jpegFacts(const std::string& bytes, PictureFacts& facts) {
     return false;
 }
 
-LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix) {
+LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
+                        const std::vector<std::string>& cutSpots) {
     const std::string bytes = readFile(path);
     if (bytes.empty()) throw UserError(path + " is empty");
     PictureFacts facts;
     if (pngFacts(bytes, facts)) {
         const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/png", bytes, size)};
+        return {path, size, imageElement("image/png", bytes, size), {}, {}};
     }
     if (jpegFacts(bytes, facts)) {
         const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/jpeg", bytes, size)};
+        return {path, size, imageElement("image/jpeg", bytes, size), {}, {}};
     }
-    if (bytes.compare(0, 5, "%PDF-") == 0)
-        return svgDesign(path, pdfFirstPage(path, bytes), idPrefix);
-    return svgDesign(path, bytes, idPrefix);
+    if (bytes.compare(0, 5, "%PDF-") == 0) {
+        // The cut lines come out of the page before it is drawn, so that they never print.
+        const SpotCutPdf spot = takeSpotCutPathsFromPdf(path, bytes, cutSpots);
+        LoadedDesign design = svgDesign(path, pdfFirstPage(path, spot.bytes), idPrefix, {});
+        if (!spot.pages.empty() && !spot.pages.front().paths.empty()) {
+            design.spotCutLines = spotCutRings(spot.pages.front(), path);
+            design.spotName = spot.pages.front().spotName;
+        }
+        return design;
+    }
+    return svgDesign(path, bytes, idPrefix, cutSpots);
 }
 
 std::string sheetDocument(const page_size& page, const std::string& body) {

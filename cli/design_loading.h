@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "outline/polygon.h"
 #include "sheet_layout.h"
+#include "spot_colours.h"
 
 namespace tarnis::cli {
 
@@ -16,11 +18,16 @@ struct LoadedDesign {
     // One <svg> element with its namespaces, every id in it prefixed so that several designs
     // share a document, and its style sheets applied to its own elements and taken out.
     std::string element;
+    // The cut lines the customer drew, stroked in a cut spot colour (spot_colours.h): taken out
+    // of `element`, in the design's points. None when the design has none.
+    outline::Rings spotCutLines;
+    std::string spotName;  // that colour's name as the design gives it
 };
 
 // Throws UserError naming the file when it cannot be read as any of the four kinds, is empty or
-// has no size.
-LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix);
+// has no size, or when a line stroked in one of `cutSpots` is not closed.
+LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
+                        const std::vector<std::string>& cutSpots = defaultCutSpotNames());
 
 // An SVG document with the namespaces a sheet uses, of the given page size, holding `body`.
 std::string sheetDocument(const page_size& page, const std::string& body);

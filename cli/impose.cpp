@@ -50,16 +50,34 @@ void checkRequest(const ImposeRequest& r) {
                         std::to_string(kMaxCopies) + " at once");
 }
 
-// Each design loaded, with its cut lines as `tarnis contour` makes them.
+// The cut lines the customer drew, as drawn; the placement keeps apart their union with the
+// artwork they leave printed (the bleed around them).
+void takeSpotCutLines(ImposedDesign& d) {
+    d.cutLines = d.loaded.spotCutLines;
+    const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
+    ContourSettings printed;
+    printed.offset = 0;
+    outline::Rings both = d.cutLines;
+    for (outline::Ring& ring : cutLinesAroundArtwork(alone, printed))
+        both.push_back(std::move(ring));
+    d.keptApart = outline::outerBoundaries(both);
+}
+
+// Each design loaded, with the cut lines it brings, or else those `tarnis contour` makes.
 std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
         ImposedDesign d;
-        d.loaded = loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-");
-        const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
-        ContourSettings contour;
-        contour.offset = r.offset;
-        d.cutLines = cutLinesAroundArtwork(alone, contour);
+        d.loaded = loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-", r.cutSpots);
+        if (!d.loaded.spotCutLines.empty()) {
+            takeSpotCutLines(d);
+        } else {
+            const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
+            ContourSettings contour;
+            contour.offset = r.offset;
+            d.cutLines = cutLinesAroundArtwork(alone, contour);
+            d.keptApart = d.cutLines;
+        }
         if (d.cutLines.empty()) throw UserError(d.loaded.path + " draws nothing to cut around");
         d.copies = r.designs[i].copies;
         d.area = outline::coveredArea(d.cutLines);
@@ -78,13 +96,13 @@ outline::placement placeDesigns(const ImposeRequest& r, const std::vector<Impose
     placing.gap = r.gap;
     placing.turns = r.turns;
     std::vector<outline::design_outline> outlines;
-    for (const ImposedDesign& d : designs) outlines.push_back({d.cutLines, d.copies});
+    for (const ImposedDesign& d : designs) outlines.push_back({d.keptApart, d.copies});
     if (usable.bounds.width() <= r.gap || usable.bounds.height() <= r.gap)
         throw UserError("the sheet " + r.sheet.name +
                         " leaves no room inside its margin and marks");
     for (int misfit : outline::designsThatDoNotFit(outlines, area, placing)) {
         const ImposedDesign& d = designs[static_cast<std::size_t>(misfit)];
-        const outline::box b = outline::boundsOf(d.cutLines);
+        const outline::box b = outline::boundsOf(d.keptApart);
         throw UserError(d.loaded.path + " (" + mmText(b.width()) + " x " + mmText(b.height()) +
                         " mm with its cut line) does not fit the usable " +
                         mmText(usable.bounds.width()) + " x " + mmText(usable.bounds.height()) +
@@ -112,7 +130,7 @@ std::vector<ImposedSheet> sheetsOf(const ImposeRequest& r,
         sheet.copiesArea += design.area;
         if (copy.sheet == placed.sheets - 1)
             bottom = std::max(
-                bottom, outline::boundsOf(outline::placedOutline(design.cutLines, copy)).bottom);
+                bottom, outline::boundsOf(outline::placedOutline(design.keptApart, copy)).bottom);
     }
     if (r.sheet.roll && !sheets.empty()) {
         page_size& last = sheets.back().page;

@@ -11,6 +11,7 @@
 #include "contour.h"
 #include "outline/placement.h"
 #include "sheet_layout.h"
+#include "spot_colours.h"
 
 namespace tarnis::cli {
 
@@ -43,6 +44,8 @@ struct ImposeRequest {
     double margin = mmToPoints(5);
     int turns = outline::placement_settings{}.turns;
     std::string stem = "sheet";
+    // The spot colours whose strokes are a design's own cut lines.
+    std::vector<std::string> cutSpots = defaultCutSpotNames();
     bool force = false;
     bool help = false;
 };

@@ -15,6 +15,9 @@ namespace tarnis::cli {
 struct ImposedDesign {
     LoadedDesign loaded;
     outline::Rings cutLines;
+    // What the placement keeps apart: the cut lines, and with a customer's own cut line also the
+    // printed artwork around it (a bleed), so that no copy prints inside another's line.
+    outline::Rings keptApart;
     int copies = 0;
     double area = 0;  // what its cut lines enclose
 };

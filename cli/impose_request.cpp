@@ -79,6 +79,7 @@ DesignArgument parseDesignArgument(const std::string& text) {
 ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
     ImposeRequest r;
     std::optional<std::string> sheet, folder;
+    bool cutSpotGiven = false;
     for (ArgumentCursor at(arguments); at.next();) {
         if (at.isHelp()) {
             r.help = true;
@@ -100,6 +101,13 @@ ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
         } else if (auto rotate = at.value("--rotate")) {
             r.turns =
                 choiceOption<int>(*rotate, "--rotate", {{"none", 1}, {"quarter", 4}, {"any", 24}});
+        } else if (auto spot = at.value("--cut-spot")) {
+            // The names given replace the default list.
+            if (spotNameKey(*spot).empty())
+                throw UsageError("--cut-spot takes a spot colour's name, such as CutContour");
+            if (!cutSpotGiven) r.cutSpots.clear();
+            cutSpotGiven = true;
+            r.cutSpots.push_back(*spot);
         } else if (auto name = at.value("--name")) {
             r.stem = stemOption(*name);
         } else if (at.isOption()) {

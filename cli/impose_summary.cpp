@@ -107,10 +107,12 @@ std::string imposeSummary(const ImposeRequest& request, const std::vector<Impose
     summary["designs"] = Json::array();
     for (const ImposedDesign& design : designs) {
         const outline::box bounds = outline::boundsOf(design.cutLines);
-        summary["designs"].push_back({{"file", design.loaded.path},
-                                      {"copies", design.copies},
-                                      {"width_mm", mm(bounds.width())},
-                                      {"height_mm", mm(bounds.height())}});
+        Json entry = {{"file", design.loaded.path},
+                      {"copies", design.copies},
+                      {"width_mm", mm(bounds.width())},
+                      {"height_mm", mm(bounds.height())}};
+        if (!design.loaded.spotName.empty()) entry["cut_line"] = design.loaded.spotName;
+        summary["designs"].push_back(std::move(entry));
     }
     summary["sheets"] = Json::array();
     for (const ImposedSheet& sheet : sheets) {
@@ -148,6 +150,10 @@ void reportImposition(const ImposeRequest& request, const std::vector<ImposedDes
             << " % of the material used"
             << (size.roll ? " (" + mmText(sheet.page.height) + " mm of roll)" : "") << "\n";
     }
+    for (const ImposedDesign& design : designs)
+        if (!design.loaded.spotName.empty())
+            out << "  " << design.loaded.path << ": cut along the design's own "
+                << design.loaded.spotName << " line\n";
     out << "Summary: " << request.folder << "/" << request.stem << ".json\n";
 }
 

@@ -217,7 +217,8 @@ Options:
 
 extern const char* const kImposeUsage =
     "tarnis impose DESIGN[:COUNT]... --sheet SIZE --out DIR [--gap LENGTH] [--offset LENGTH]\n"
-    "              [--margin LENGTH] [--rotate none|quarter|any] [--name STEM] [--force]";
+    "              [--margin LENGTH] [--rotate none|quarter|any] [--name STEM]\n"
+    "              [--cut-spot NAME]... [--force]";
 extern const char* const kImposeHelp =
     R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF's first page) on
 as few sheets as it can, each copy with its cut line around its artwork as `tarnis contour`
@@ -231,6 +232,12 @@ A summary goes to standard output and to DIR/STEM.json.
 A design's style sheets are applied to its own elements and taken out, so that it prints as
 it looks alone and styles nothing else; one that imports another (@import), names another
 file (url()) or has a selector tarnis does not apply (such as :nth-child) is refused.
+A design whose artwork strokes paths in a cut line's spot colour (CutContour, CutContur,
+Thru-cut, ThruCut, KissCut, Die, DieCut or Dieline, in any case, blanks and hyphens aside)
+is cut along those paths as drawn, not grown, and they are never printed: in a PDF, a
+Separation colour space of that name; in an SVG, a stroke whose swatch or gradient has that
+id or label, or any element with that id or label. Copies are then kept apart by the line
+and the artwork printed around it (a bleed). A spot line that is not closed is refused.
 
 Options:
   --sheet SIZE           A5, A4, A3, A2, SRA3, SRA2, WIDTHxHEIGHT with a unit (320x450mm), or a
@@ -243,6 +250,8 @@ Options:
   --rotate MODE          none (upright), quarter (quarter turns, the default) or any (steps of
                          15 degrees)
   --name STEM            the sheets' names (sheet)
+  --cut-spot NAME        a spot colour whose strokes are a design's cut line; repeatable, the
+                         names given replace the list above
   --force                replace the sheets and summary of an earlier imposition in DIR
 
 Lengths take their unit: mm, cm, m, in, pt, pc, px or Q (a bare number is refused). Pictures

@@ -10,6 +10,9 @@
 #     job file is compared with the plug-in's byte for byte.
 #  4. tarnis run --contour on a sheet of customers' transparent PNG stickers: the cut line made
 #     around each from its transparency, then M, Q, O and S.
+#  5. tarnis impose of customers' PNGs, and of a customer's PDF that carries its own cut line
+#     (stroked in the spot colour CutContour, the artwork running 2 mm beyond it as bleed): cut
+#     along that line, never printed; each sheet then run.
 # Everything it leaves is in out/ (or $TARNIS_OUT), listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -74,6 +77,15 @@ designs=$here/demo/designs
 mkdir -p "$out/impose/run"
 "$build/release/cli/tarnis" run "$out/impose/sheet-1.svg" --out "$out/impose/run" --counter "$work/impose-counter.ini"
 
+echo "== tarnis imposes a customer's PDF with its own CutContour line and runs the sheet"
+# sea-card-cutcontour.pdf: a 60 x 40 mm card with rounded corners, its art 2 mm beyond the
+# CutContour line on every side (the PDF is plain text: its content stream reads as it draws).
+"$build/release/cli/tarnis" impose "$designs/sea-card-cutcontour.pdf:10" --sheet A4 \
+    --out "$out/impose-cutcontour" --force
+mkdir -p "$out/impose-cutcontour/run"
+"$build/release/cli/tarnis" run "$out/impose-cutcontour/sheet-1.svg" --out "$out/impose-cutcontour/run" \
+  --counter "$work/impose-counter.ini"
+
 cat <<TXT
 
 Outputs in $out:
@@ -92,6 +104,10 @@ Outputs in $out:
   impose/              tarnis impose of three transparent PNGs (scripts/demo/designs): the sheets
                        (sheet-1.svg, ...), the summary (sheet.json), and run/ with the first
                        sheet's print copy, job and preview (run/sheet-1-preview.png)
+  impose-cutcontour/   tarnis impose of a customer's PDF card whose cut line is stroked in the spot
+                       colour CutContour: cut along that line as drawn, the line itself not printed,
+                       the 2 mm bleed kept out of the other copies' lines; run/sheet-1-preview.png
+                       shows the card printed and the cut in red
 Job number $number; the printed QR code decodes to $decoded
 The job file tarnis wrote for the SVG sheet is $same
 TXT

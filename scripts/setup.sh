@@ -28,6 +28,9 @@ packages=(
   postgresql libpq-dev unixodbc odbc-postgresql fakeroot lintian
   # Cut lines and placement: the polygon library; a PDF design drawn as vector art.
   libpolyclipping-dev libpoppler-glib-dev
+  # A PDF design's cut lines stroked in a spot colour (CutContour): its content streams read and
+  # filtered.
+  libqpdf-dev
   # The cut lines' reference drawing in the tests, and the benchmark's floor.
   librsvg2-bin
   # CPack's dependency lookup runs `file`, the package test formats the man page with groff,
@@ -53,7 +56,8 @@ for f in /usr/include/pugixml.hpp /usr/lib/x86_64-linux-gnu/cmake/2Geom/2GeomCon
   /usr/include/librsvg-2.0/librsvg/rsvg.h /usr/include/cairo/cairo-pdf.h \
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/include/boost/operators.hpp \
   /usr/lib/x86_64-linux-gnu/libgsl.so /usr/lib/x86_64-linux-gnu/libdouble-conversion.so \
-  /usr/include/polyclipping/clipper.hpp /usr/include/poppler/glib/poppler.h; do
+  /usr/include/polyclipping/clipper.hpp /usr/include/poppler/glib/poppler.h \
+  /usr/include/qpdf/QPDF.hh; do
   [ -e "$f" ] || need_apt=1
 done
 # The job ledger: a PostgreSQL server for its tests, libpq for the program; unixODBC and the
