@@ -10,6 +10,8 @@
 #     job file is compared with the plug-in's byte for byte.
 #  4. tarnis run --contour on a sheet of customers' transparent PNG stickers: the cut line made
 #     around each from its transparency, then M, Q, O and S.
+#  5. tarnis impose of customers' PNGs, and of an SVG design that links its photo (the photo
+#     carried into the sheet), each sheet then run.
 # Everything it leaves is in out/ (or $TARNIS_OUT), listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -74,6 +76,11 @@ designs=$here/demo/designs
 mkdir -p "$out/impose/run"
 "$build/release/cli/tarnis" run "$out/impose/sheet-1.svg" --out "$out/impose/run" --counter "$work/impose-counter.ini"
 
+echo "== tarnis imposes a customer's SVG that links its photo, and runs the sheet"
+"$build/release/cli/tarnis" impose "$here/demo/linked/postcard.svg:6" --sheet A5 --out "$out/linked" --force
+mkdir -p "$out/linked/run"
+"$build/release/cli/tarnis" run "$out/linked/sheet-1.svg" --out "$out/linked/run" --counter "$work/impose-counter.ini"
+
 cat <<TXT
 
 Outputs in $out:
@@ -92,6 +99,9 @@ Outputs in $out:
   impose/              tarnis impose of three transparent PNGs (scripts/demo/designs): the sheets
                        (sheet-1.svg, ...), the summary (sheet.json), and run/ with the first
                        sheet's print copy, job and preview (run/sheet-1-preview.png)
+  linked/              tarnis impose of scripts/demo/linked/postcard.svg, whose <image> links the
+                       photo lake.png beside it: the photo carried in the sheet (sheet-1.svg), and
+                       run/ with its print copy, job and preview (run/sheet-1-preview.png)
 Job number $number; the printed QR code decodes to $decoded
 The job file tarnis wrote for the SVG sheet is $same
 TXT
