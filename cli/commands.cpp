@@ -322,6 +322,13 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     // marks nor the QR layer change a tool layer's paths.
     SheetJob job = readJob(sheet, options.layers);
     requireSomethingToCut(sheet, job);
+    drawMarksAndGuides(sheet, kSettings, options.layers);
+    job.marks = markPoints(sheet);
+    // The job file's text depends on whether the job has a number, not on which (its mark record
+    // says that it has one): made once, now, it also tells whether the plotter can take the job.
+    job.jobName = kNumberToBeIssued;
+    const std::string text = jobText(job, kSettings, sheetPath);
+    // Nothing may cover what the plotter reads: the marks and their surroundings, the QR label.
     refuseCoveredZones(
         sheet, job, kSettings, options.layers,
         std::string("nothing written, no job number spent (") +
@@ -330,12 +337,6 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
                    "keeps the marks' zones clear, or give it a larger page"
                  : "move it clear of the marks, or lay the designs out with `tarnis impose`") +
             ")");
-    drawMarksAndGuides(sheet, kSettings, options.layers);
-    job.marks = markPoints(sheet);
-    // The job file's text depends on whether the job has a number, not on which (its mark record
-    // says that it has one): made once, now, it also tells whether the plotter can take the job.
-    job.jobName = kNumberToBeIssued;
-    const std::string text = jobText(job, kSettings, sheetPath);
     const std::string stem = stemOf(sheetPath);
     const std::string svgPath = join(folder, stem + ".svg"), pdfPath = join(folder, stem + ".pdf"),
                       pngPath = join(folder, stem + "-preview.png");

@@ -151,7 +151,7 @@ bool isArtworkLayer(const std::string& title, const ToolLayers& tools) {
            !isQrLayerTitle(title);
 }
 
-// The artwork's shape that reaches into `area`, topmost first, to name it; nothing when the ink
+// The topmost shape of the artwork whose bounds reach into `area`, to name it; nothing when the ink
 // there is no shape the sheet's walk reads (text, an image) or a shape cannot be read.
 std::optional<std::string> artworkShapeIn(const SvgSheet& sheet, const ToolLayers& tools,
                                           const box& area) {
