@@ -164,6 +164,8 @@ bool isHref(const pugi::xml_attribute& a) {
 // itself: the sheet it is placed on lies elsewhere, where the link would lead nowhere.
 void embedLinkedImages(pugi::xml_node root, const std::string& path, const std::string& text) {
     std::optional<LineIndex> lines;  // made when the design has an image
+    // An image the design shows many times is read and decoded once.
+    std::map<std::string, std::string> embedded;
     std::vector<pugi::xml_node> pending{root};
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
@@ -179,7 +181,12 @@ void embedLinkedImages(pugi::xml_node root, const std::string& path, const std::
         if (!read) continue;
         if (!lines) lines.emplace(text);
         const std::string href(trimmedText(read.value()));
-        read.set_value(embeddedImage(href, path, elementWhere(node, path, *lines)).c_str());
+        auto found = embedded.find(href);
+        if (found == embedded.end())
+            found =
+                embedded.emplace(href, embeddedImage(href, path, elementWhere(node, path, *lines)))
+                    .first;
+        read.set_value(found->second.c_str());
     }
 }
 
