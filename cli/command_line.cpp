@@ -48,7 +48,8 @@ enum class Ran { done, helpAsked };
 
 struct Verb {
     const char* name;
-    Ran (*run)(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out);
+    Ran (*run)(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out,
+               std::ostream& err);
     unsigned flags;
     const char* usage;
     const char* help;
@@ -156,10 +157,21 @@ SheetArguments parseSheetArguments(const Verb& verb, const std::vector<std::stri
 
 // The run function of a verb on one sheet.
 template <void (*command)(const std::string&, const VerbOptions&, std::ostream&)>
-Ran sheetVerb(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran sheetVerb(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out,
+              std::ostream&) {
     const SheetArguments parsed = parseSheetArguments(verb, arguments);
     if (parsed.help) return Ran::helpAsked;
     command(parsed.sheet, parsed.options, out);
+    return Ran::done;
+}
+
+// The same for a verb that also warns on standard error.
+template <void (*command)(const std::string&, const VerbOptions&, std::ostream&, std::ostream&)>
+Ran warningSheetVerb(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err) {
+    const SheetArguments parsed = parseSheetArguments(verb, arguments);
+    if (parsed.help) return Ran::helpAsked;
+    command(parsed.sheet, parsed.options, out, err);
     return Ran::done;
 }
 
@@ -204,7 +216,8 @@ std::string ledgerOf(const LedgerArguments& parsed) {
     return *ledger;
 }
 
-Ran jobsVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran jobsVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out,
+             std::ostream&) {
     const LedgerArguments parsed = parseLedgerArguments(arguments, true);
     if (parsed.help) return Ran::helpAsked;
     if (parsed.operands.size() > 1)
@@ -219,7 +232,8 @@ Ran jobsVerb(const Verb&, const std::vector<std::string>& arguments, std::ostrea
     return Ran::done;
 }
 
-Ran ledgerVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran ledgerVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out,
+               std::ostream&) {
     const LedgerArguments parsed = parseLedgerArguments(arguments, false);
     if (parsed.help) return Ran::helpAsked;
     if (parsed.operands.empty() || parsed.operands.front() != "init")
@@ -233,7 +247,8 @@ Ran ledgerVerb(const Verb&, const std::vector<std::string>& arguments, std::ostr
     return Ran::done;
 }
 
-Ran imposeVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran imposeVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out,
+               std::ostream&) {
     const ImposeRequest request = parseImposeRequest(arguments);
     if (request.help) return Ran::helpAsked;
     impose(request, out);
@@ -245,7 +260,7 @@ const Verb kVerbs[] = {
     {"marks", sheetVerb<marksCommand>, kOutput | kToolLayers, kMarksUsage, kMarksHelp},
     {"qr", sheetVerb<qrCommand>, kOutput | kCounter | kLedger, kQrUsage, kQrHelp},
     {"pdf", sheetVerb<pdfCommand>, kOutput | kToolLayers, kPdfUsage, kPdfHelp},
-    {"cut", sheetVerb<cutCommand>, kOutput | kLedger | kToolLayers, kCutUsage, kCutHelp},
+    {"cut", warningSheetVerb<cutCommand>, kOutput | kLedger | kToolLayers, kCutUsage, kCutHelp},
     {"contour", sheetVerb<contourCommand>, kOutput | kOffset | kToolLayers, kContourUsage,
      kContourHelp},
     {"run", sheetVerb<runCommand>, kCounter | kFolder | kLedger | kContour | kToolLayers, kRunUsage,
@@ -291,7 +306,7 @@ int runVerb(const Verb& verb, const std::vector<std::string>& arguments, std::os
         return 1;
     };
     try {
-        if (verb.run(verb, arguments, out) == Ran::helpAsked) printHelp(verb, out);
+        if (verb.run(verb, arguments, out, err) == Ran::helpAsked) printHelp(verb, out);
         return 0;
     } catch (const UsageError& error) {
         err << prefix << error.what() << "\nUsage: " << verb.usage << "\n";

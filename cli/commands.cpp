@@ -15,7 +15,9 @@
 #include "ledger_commands.h"
 #include "rendering.h"
 #include "sheet_drawing.h"
+#include "sheet_images.h"
 #include "sheet_job.h"
+#include "sheet_zone_check.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
 #include "text.h"
@@ -214,6 +216,7 @@ std::size_t makeCutLines(SvgSheet& sheet, const VerbOptions& options) {
     requireCutLayerFree(sheet, options.replace, options.layers.cut);
     const outline::Rings lines =
         cutLinesAroundArtwork(sheet, contourSettings(options), options.layers);
+    requireLinesOnPage(lines, sheet, contourSettings(options).offset);
     writeCutLines(sheet, lines, options.replace, options.layers.cut);
     return lines.size();
 }
@@ -241,6 +244,9 @@ void marksCommand(const std::string& sheetPath, const VerbOptions& options, std:
     SvgSheet sheet = loadSheet(sheetPath);
     const std::string destination = sheetDestination(sheetPath, options);
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
+    refuseCoveredZones(sheet, readJob(sheet, options.layers), kSettings, options.layers,
+                       "nothing written (move it clear of the marks, or lay the designs out with "
+                       "`tarnis impose`, which keeps those zones clear)");
     const std::vector<std::string> made = drawMarksAndGuides(sheet, kSettings, options.layers);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": marks, ticks and guide frame for a "
@@ -268,6 +274,8 @@ void qrCommand(const std::string& sheetPath, const VerbOptions& options, std::os
 void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const SvgSheet sheet = loadSheet(sheetPath);
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
+    // An image the renderer could not read would be printed as nothing.
+    checkImages(sheet);
     const std::string destination = options.output.value_or(pdfBeside(sheetPath));
     requireWritableDestination(destination);
     refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
@@ -289,7 +297,8 @@ void contourCommand(const std::string& sheetPath, const VerbOptions& options,
            << " around the artwork, " << inMillimetres(contourSettings(options).offset) << " out\n";
 }
 
-void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
+void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report,
+                std::ostream& warnings) {
     const SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
     const SheetJob job = readJob(sheet, options.layers);
@@ -303,6 +312,10 @@ void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     refuseReplacingAnotherJob(destination, job.jobName, text, options.force);
     refuseReplacingOtherKind(destination, OutputKind::jobFile, std::nullopt, options.force,
                              "give another name with -o");
+    // The sheet may be printed already: the job is written, and what covers the marks is told.
+    for (const std::string& sentence : coveredZones(sheet, job, kSettings, options.layers))
+        warnings << "tarnis cut: warning: " << sentence
+                 << ": the plotter may misread the marks or cut where it should not\n";
     writeFileAtomically(destination, text);
     report << destination << ": cutting job, " << pathCounts(job);
     if (!job.jobName.empty())
@@ -318,6 +331,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     SvgSheet sheet = loadSheet(sheetPath);
     requireOneJobNumber(sheet);
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
+    checkImages(sheet);
     const std::vector<std::string> replaced = numbersOn(sheet);
     // The cut lines first: the marks and the QR label are no artwork.
     const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options) : 0;
@@ -332,6 +346,15 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     // says that it has one): made once, now, it also tells whether the plotter can take the job.
     job.jobName = kNumberToBeIssued;
     const std::string text = jobText(job, kSettings, sheetPath);
+    // Nothing may cover what the plotter reads: the marks and their surroundings, the QR label.
+    refuseCoveredZones(
+        sheet, job, kSettings, options.layers,
+        std::string("nothing written, no job number spent (") +
+            (options.contourOffset
+                 ? "a design's own file is no sheet: lay it out with `tarnis impose DESIGN`, which "
+                   "keeps the marks' zones clear, or give it a larger page"
+                 : "move it clear of the marks, or lay the designs out with `tarnis impose`") +
+            ")");
     const std::string stem = stemOf(sheetPath);
     const std::string svgPath = join(folder, stem + ".svg"), pdfPath = join(folder, stem + ".pdf"),
                       pngPath = join(folder, stem + "-preview.png");

@@ -41,8 +41,10 @@ void pdfCommand(const std::string& sheet, const VerbOptions& options, std::ostre
 void contourCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
 
 // "S": the HPGL job (by default "<job number>.plt" in the current folder), recorded in the job
-// ledger when one is configured and the sheet has a job number.
-void cutCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report);
+// ledger when one is configured and the sheet has a job number. Artwork or a line in the zones
+// the marks keep clear is told on `warnings`, and the job still written (the sheet may be printed).
+void cutCommand(const std::string& sheet, const VerbOptions& options, std::ostream& report,
+                std::ostream& warnings);
 
 // M, Q, O and S into an existing folder, with the preview picture; nothing is written unless all
 // four succeed (the job number, once issued, is spent).

@@ -53,6 +53,10 @@ outline::Rings traceArtwork(const SvgSheet& sheet, const ToolLayers& tools) {
     return tracer.finish();
 }
 
+std::string upToTenth(double points) {
+    return formatNumber(std::ceil(pointsToMm(points) * 10) / 10) + " mm";
+}
+
 }  // namespace
 
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
@@ -82,6 +86,22 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
                             " on a layer): the artwork's outline is too fine");
     }
     return lines;
+}
+
+void requireLinesOnPage(const outline::Rings& lines, const SvgSheet& sheet, double offset) {
+    const outline::box bounds = outline::boundsOf(lines);
+    const page_size page = sheet.page();
+    const std::pair<double, const char*> beyond[] = {{-bounds.left, "left"},
+                                                     {-bounds.top, "top"},
+                                                     {bounds.right - page.width, "right"},
+                                                     {bounds.bottom - page.height, "bottom"}};
+    for (const auto& [by, edge] : beyond)
+        if (by > 0)
+            throw UserError(sheet.name() + ": the cut line " + upToTenth(offset) +
+                            " around the artwork would leave the page by " + upToTenth(by) +
+                            " at its " + edge +
+                            " edge: give a smaller offset, or a page with room around the "
+                            "artwork");
 }
 
 void requireCutLayerFree(const SvgSheet& sheet, bool replace, std::string_view cutTitle) {

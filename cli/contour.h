@@ -37,6 +37,10 @@ inline constexpr double kContourDpi = 600;
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
                                      const ToolLayers& tools = {});
 
+// Throws UserError for a cut line that leaves the page, saying by how much and at which edge: the
+// plotter would cut past the paper.
+void requireLinesOnPage(const outline::Rings& lines, const SvgSheet& sheet, double offset);
+
 // Throws UserError when the cut layer already holds paths and they are not to be replaced:
 // checked before the artwork is drawn.
 void requireCutLayerFree(const SvgSheet& sheet, bool replace,

@@ -14,6 +14,7 @@
 #include "files.h"
 #include "library_owners.h"
 #include "spot_cut_lines.h"
+#include "sheet_images.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
@@ -151,6 +152,52 @@ std::string notADesign(const std::string& path) {
     if (held && *held == "a job file (HPGL)")
         text += ": a job file is the plotter's, which `tarnis cut` writes from a sheet";
     return text;
+// "design.svg:12: <image id="photo">", as a sheet's messages name an element.
+std::string elementWhere(const pugi::xml_node& element, const std::string& path,
+                         const LineIndex& lines) {
+    std::string text = path;
+    if (const std::optional<std::size_t> line = lines.line(element.offset_debug()))
+        text += ":" + std::to_string(*line);
+    text += ": <" + std::string(element.name());
+    if (const pugi::xml_attribute id = element.attribute("id"))
+        text += " id=\"" + std::string(id.value()) + "\"";
+    return text + ">";
+}
+
+// Whether an attribute names an image's reference: SVG 2's href or XLink's under any prefix.
+bool isHref(const pugi::xml_attribute& a) {
+    const std::string name = a.name();
+    return name == "href" || (name.size() > 5 && name.compare(name.size() - 5, 5, ":href") == 0);
+}
+
+// Every linked image of the design read from the design's folder and carried in the element
+// itself: the sheet it is placed on lies elsewhere, where the link would lead nowhere.
+void embedLinkedImages(pugi::xml_node root, const std::string& path, const std::string& text) {
+    std::optional<LineIndex> lines;  // made when the design has an image
+    // An image the design shows many times is read and decoded once.
+    std::map<std::string, std::string> embedded;
+    std::vector<pugi::xml_node> pending{root};
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+            if (child.type() == pugi::node_element) pending.push_back(child);
+        const std::string name = node.name();
+        if (name != "image" && name.substr(name.find(':') + 1) != "image") continue;
+        // SVG 2's plain href wins over XLink's, as renderers read them: the one read is kept.
+        pugi::xml_attribute read;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            if (isHref(a) && (!read || std::string(a.name()) == "href")) read = a;
+        if (!read) continue;
+        if (!lines) lines.emplace(text);
+        const std::string href(trimmedText(read.value()));
+        auto found = embedded.find(href);
+        if (found == embedded.end())
+            found =
+                embedded.emplace(href, embeddedImage(href, path, elementWhere(node, path, *lines)))
+                    .first;
+        read.set_value(found->second.c_str());
+    }
 }
 
 // An SVG design as a nested viewport of its page size in points at the origin.
@@ -186,7 +233,9 @@ LoadedDesign svgDesign(const std::string& path, const std::string& text,
     root.append_attribute("width").set_value(formatNumber(*width).c_str());
     root.append_attribute("height").set_value(formatNumber(*height).c_str());
     if (!root.attribute("xmlns")) root.append_attribute("xmlns").set_value(kSvgNamespace);
-    // Before the ids change: the style sheets' selectors name them as the design does.
+    // Before the ids change: the style sheets' selectors and the messages name them as the
+    // design does.
+    embedLinkedImages(root, path, text);
     applyDesignStyleSheets(root, path);
     const SpotCutPaths spot = takeSpotCutPathsFromSvg(root, path, {*width, *height}, cutSpots);
     prefixIds(root, idPrefix);

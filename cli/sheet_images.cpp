@@ -72,8 +72,8 @@ std::string dataUrlBytes(const std::string& href, const std::string& where) {
 
 // Decodes the image completely, as the renderer will, so that an image it cannot read is named
 // now instead of silently left out of the coverage. Its size is checked first, before any pixel is
-// decoded.
-void requireDecodable(const std::string& bytes, const std::string& where) {
+// decoded. Answers the image's MIME type.
+std::string decodedType(const std::string& bytes, const std::string& where) {
     const GObjectOwner<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     struct Size {
         int width = 0, height = 0;
@@ -104,6 +104,10 @@ void requireDecodable(const std::string& bytes, const std::string& where) {
     if (!ok || !gdk_pixbuf_loader_get_pixbuf(loader.get()))
         throw UserError(where + ": the image cannot be decoded" +
                         (error ? std::string(": ") + error->message : std::string()));
+    GdkPixbufFormat* const format = gdk_pixbuf_loader_get_format(loader.get());
+    const std::unique_ptr<gchar*, decltype(&g_strfreev)> types(
+        format ? gdk_pixbuf_format_get_mime_types(format) : nullptr, &g_strfreev);
+    return types && types.get()[0] ? types.get()[0] : "application/octet-stream";
 }
 
 // A linked image: a regular file in the sheet's folder or below it, read as the renderer will
@@ -130,32 +134,47 @@ std::string linkedImageBytes(const std::string& href, const std::string& sheetFo
     }
 }
 
+// The bytes an image reference stands for: a data: URL's own, or a linked file's.
+std::string referencedBytes(const std::string& href, const std::string& folder,
+                            const std::string& where) {
+    const std::string scheme = schemeOf(href);
+    if (scheme == "data") return dataUrlBytes(href, where);
+    if (!scheme.empty())
+        throw UserError(where + ": the image is named by the URL \"" + href.substr(0, 80) +
+                        "\": tarnis fetches nothing; save the image beside the sheet or embed it");
+    return linkedImageBytes(href, folder, where);
+}
+
+// The folder a file lies in, with its links resolved, as linked images are compared with it.
+std::string realFolderOf(const std::string& file) {
+    std::unique_ptr<char, decltype(&std::free)> folder(::realpath(folderOf(file).c_str(), nullptr),
+                                                       &std::free);
+    return folder ? folder.get() : folderOf(file);
+}
+
 }  // namespace
 
 bool checkImages(const SvgSheet& sheet) {
-    std::unique_ptr<char, decltype(&std::free)> folder(
-        ::realpath(folderOf(sheet.name()).c_str(), nullptr), &std::free);
-    const std::string sheetFolder = folder ? folder.get() : folderOf(sheet.name());
+    const std::string sheetFolder = realFolderOf(sheet.name());
     const std::vector<SvgSheet::ImageReference> images = sheet.imageReferences();
     // A sheet of one sticker repeated shows the same image many times: each is decoded once.
     std::unordered_set<std::string_view> checked;
     for (const SvgSheet::ImageReference& image : images) {
         if (image.href.empty() || image.href.front() == '#' || !checked.insert(image.href).second)
             continue;
-        const std::string scheme = schemeOf(image.href);
-        std::string bytes;
-        if (scheme == "data")
-            bytes = dataUrlBytes(image.href, image.where);
-        else if (!scheme.empty())
-            throw UserError(image.where + ": the image is named by the URL \"" +
-                            image.href.substr(0, 80) +
-                            "\": tarnis fetches nothing; save the image beside the sheet or "
-                            "embed it");
-        else
-            bytes = linkedImageBytes(image.href, sheetFolder, image.where);
-        requireDecodable(bytes, image.where);
+        decodedType(referencedBytes(image.href, sheetFolder, image.where), image.where);
     }
     return !images.empty();
+}
+
+std::string embeddedImage(const std::string& href, const std::string& file,
+                          const std::string& where) {
+    if (href.empty() || href.front() == '#' || schemeOf(href) == "data") return href;
+    const std::string bytes = referencedBytes(href, realFolderOf(file), where);
+    const std::string type = decodedType(bytes, where);
+    const std::unique_ptr<gchar, decltype(&g_free)> encoded(
+        g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()), &g_free);
+    return "data:" + type + ";base64," + encoded.get();
 }
 
 }  // namespace tarnis::cli

@@ -14,4 +14,11 @@ inline constexpr double kMaxImagePixels = 64e6;
 // file in the sheet's folder or below it, or one named by a URL (never fetched).
 bool checkImages(const SvgSheet& sheet);
 
+// The image an <image> of the file `file` refers to, as a data: URL that carries it wherever the
+// element is copied: a data: URL or a reference to an element as it is, a linked image read under
+// the rule checkImages keeps (from the file's folder or below it, never fetched) and decoded.
+// Throws UserError naming `where` as checkImages does.
+std::string embeddedImage(const std::string& href, const std::string& file,
+                          const std::string& where);
+
 }  // namespace tarnis::cli

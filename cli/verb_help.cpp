@@ -33,6 +33,10 @@ run, naming its layers and the one that probably holds the paths.
 These print as the program draws them: a sheet whose own <style> holds a rule that would
 reach them (matching one of their elements, their layer or the root <svg>) is refused by
 marks, qr, pdf and run, naming the rule, before anything is written or a number issued.
+Nothing the sheet draws may lie where the plotter's sensor reads a mark (5 mm around it),
+under the QR label and its number, on the guide frame or ticks, or outside the rectangle of
+the marks' centres, which the plotter reaches: marks and run refuse such a sheet, naming the
+object and the zone; cut says so on standard error and still writes the job.
 
 No verb replaces a file of another kind than it writes (a drawing under a PDF, notes under a
 job file), nor an existing job file of another job, unless given --force.
@@ -66,6 +70,8 @@ and makes the tool layers 切割层 and 压痕层, empty, where the sheet has no
 saying so (and naming a layer that probably holds the paths instead). The three drawing layers
 are emptied (or made, above the current layer) and locked; everything else is kept. A page
 smaller than 28.1 x 28.1 mm, on which the plotter could not tell the marks apart, is refused.
+Artwork or a cut or crease line where the marks, their sensor's view, the QR label or the
+guide frame go, or beyond the rectangle of the marks' centres, is refused, naming it.
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
@@ -99,7 +105,9 @@ Options:
 extern const char* const kPdfUsage = "tarnis pdf SHEET.svg [-o SHEET.pdf]";
 extern const char* const kPdfHelp =
     R"(Writes the print copy, as the O button does: every layer but the cut, crease and
-guide-frame layers, as a vector PDF of the document's page size.
+guide-frame layers, as a vector PDF of the document's page size. A linked image that cannot
+be read (missing, outside the sheet's folder, or a URL) is refused, naming the element, its
+line and the link.
 
 Options:
   -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
@@ -123,7 +131,8 @@ runs at the offset from the nearest covered point (within 0.1 mm); holes inside 
 not cut, and designs whose grown outlines touch share one line. The crease layer is never
 touched.
 
-Linked images are read only from the sheet's folder or below it, never from a URL.
+Linked images are read only from the sheet's folder or below it, never from a URL. A cut line
+that would leave the page is refused, saying by how much and at which edge.
 
 Options:
   -o, --output OUT.svg   write the result there instead of changing SHEET.svg
@@ -145,7 +154,9 @@ extern const char* const kCutHelp =
 (pen 2), flattened to lines, as one line of HPGL in plotter units of 0.025 mm measured from the
 top-left mark, after the mark record. Needs cut or crease paths (a sheet with neither is
 refused, naming its layers), then the marks (`tarnis marks`), then, unless -o names the file,
-the job number (`tarnis qr`).
+the job number (`tarnis qr`). Artwork or a line in the zones the marks keep clear is told on
+standard error (the plotter may misread the marks); the job is still written, as the sheet
+may be printed already.
 
 Options:
   -o, --output JOB.plt   where to write it; by default <job number>.plt in the current folder
@@ -172,8 +183,10 @@ missing (SHEET.svg itself is left as it is):
                           (crease blue, cut red; coarser for a page too large for that)
 Nothing is written unless every step succeeds, and no number is spent when the folder cannot
 be written, a file there is of another kind, DIR/SHEET.svg is the sheet of an earlier job (give
-each job its own DIR), the sheet has nothing to cut or cannot be cut, or a rule of its style
-sheet would restyle the marks or the QR label.
+each job its own DIR), the sheet has nothing to cut or cannot be cut, a rule of its style sheet
+would restyle the marks or the QR label, a linked image cannot be read, or artwork or a cut or
+crease line lies where the marks, their sensor's view or the QR label go or beyond the marks'
+rectangle (a design's own file is no sheet: lay it out with impose).
 Prints the job number, where it came from, and the paths it will crease and cut.
 
 Options:
@@ -229,6 +242,8 @@ placed by their outlines, so that irregular shapes fit into each other, never cl
 gap; nothing goes inside the margin, outside the rectangle of the marks, or where the
 plotter's camera reads a mark, the QR label and its number go, or the guide frame runs.
 A summary goes to standard output and to DIR/STEM.json.
+A design's linked images are read from its own folder or below it (never from a URL) and
+carried in the sheet, so that the sheet prints them wherever it is moved.
 A design's style sheets are applied to its own elements and taken out, so that it prints as
 it looks alone and styles nothing else; one that imports another (@import), names another
 file (url()) or has a selector tarnis does not apply (such as :nth-child) is refused.

@@ -10,9 +10,10 @@
 #     job file is compared with the plug-in's byte for byte.
 #  4. tarnis run --contour on a sheet of customers' transparent PNG stickers: the cut line made
 #     around each from its transparency, then M, Q, O and S.
-#  5. tarnis impose of customers' PNGs, and of a customer's PDF that carries its own cut line
+#  5. tarnis impose of customers' PNGs, of a customer's PDF that carries its own cut line
 #     (stroked in the spot colour CutContour, the artwork running 2 mm beyond it as bleed): cut
-#     along that line, never printed; each sheet then run.
+#     along that line, never printed; and of an SVG design that links its photo (the photo
+#     carried into the sheet); each sheet then run.
 # Everything it leaves is in out/ (or $TARNIS_OUT), listed at the end.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -86,6 +87,11 @@ mkdir -p "$out/impose-cutcontour/run"
 "$build/release/cli/tarnis" run "$out/impose-cutcontour/sheet-1.svg" --out "$out/impose-cutcontour/run" \
   --counter "$work/impose-counter.ini"
 
+echo "== tarnis imposes a customer's SVG that links its photo, and runs the sheet"
+"$build/release/cli/tarnis" impose "$here/demo/linked/postcard.svg:6" --sheet A5 --out "$out/linked" --force
+mkdir -p "$out/linked/run"
+"$build/release/cli/tarnis" run "$out/linked/sheet-1.svg" --out "$out/linked/run" --counter "$work/impose-counter.ini"
+
 cat <<TXT
 
 Outputs in $out:
@@ -108,6 +114,9 @@ Outputs in $out:
                        colour CutContour: cut along that line as drawn, the line itself not printed,
                        the 2 mm bleed kept out of the other copies' lines; run/sheet-1-preview.png
                        shows the card printed and the cut in red
+  linked/              tarnis impose of scripts/demo/linked/postcard.svg, whose <image> links the
+                       photo lake.png beside it: the photo carried in the sheet (sheet-1.svg), and
+                       run/ with its print copy, job and preview (run/sheet-1-preview.png)
 Job number $number; the printed QR code decodes to $decoded
 The job file tarnis wrote for the SVG sheet is $same
 TXT

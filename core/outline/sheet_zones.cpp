@@ -29,26 +29,31 @@ usable_area usableArea(const SheetSettings& sheet, const page_size& page, double
                    std::min(page.height - margin, -marks[3].y)};
 
     const double reach = sheet.markDiameter / 2 + zones.markReadingClearance;
+    const auto keepOut = [&](Ring zone, zone_kind kind) {
+        area.keepOut.push_back(std::move(zone));
+        area.keepOutKinds.push_back(kind);
+    };
     for (const point& c : marks)
-        area.keepOut.push_back(rectangle(c.x - reach, -c.y - reach, c.x + reach, -c.y + reach));
+        keepOut(rectangle(c.x - reach, -c.y - reach, c.x + reach, -c.y + reach), zone_kind::mark);
 
     for (const line& tick : orientationTicks(sheet))
-        area.keepOut.push_back(strokeOf(tick, tickStrokeWidth()));
+        keepOut(strokeOf(tick, tickStrokeWidth()), zone_kind::orientationTick);
     for (const line& l : guideFrameLines(sheet, page))
-        area.keepOut.push_back(strokeOf(l, frameStrokeWidth()));
+        keepOut(strokeOf(l, frameStrokeWidth()), zone_kind::guideFrame);
 
     // The symbol's place does not depend on its module count; 21 is the job number's.
     const qr_placement qr = qrPlacement(sheet, 21);
     const double q = zones.qrQuietZone;
-    area.keepOut.push_back(rectangle(qr.topLeft.x - q, -qr.topLeft.y - q,
-                                     qr.topLeft.x + sheet.qrSize + q,
-                                     -qr.topLeft.y + sheet.qrSize + q));
+    keepOut(rectangle(qr.topLeft.x - q, -qr.topLeft.y - q, qr.topLeft.x + sheet.qrSize + q,
+                      -qr.topLeft.y + sheet.qrSize + q),
+            zone_kind::qrLabel);
     // The number's baseline starts at the anchor: the digits rise one em above it at most.
     const double em = zones.numberFontSize;
     const double baseline = -qr.textAnchor.y;
-    area.keepOut.push_back(rectangle(qr.textAnchor.x - q, baseline - em - q,
-                                     qr.textAnchor.x + zones.numberDigits * 0.65 * em + q,
-                                     baseline + 0.25 * em + q));
+    keepOut(
+        rectangle(qr.textAnchor.x - q, baseline - em - q,
+                  qr.textAnchor.x + zones.numberDigits * 0.65 * em + q, baseline + 0.25 * em + q),
+        zone_kind::jobNumber);
     return area;
 }
 

@@ -23,11 +23,16 @@ struct ZoneSettings {
     int numberDigits = 12;
 };
 
+// What a zone keeps clear, for messages that name it.
+enum class zone_kind { mark, orientationTick, guideFrame, qrLabel, jobNumber };
+
 struct usable_area {
     // The page inside the margin, intersected with the rectangle spanned by the mark centres.
     box bounds;
     // The zones inside (or reaching into) the bounds where nothing placed may go, as rectangles.
     Rings keepOut;
+    // What each zone of keepOut keeps clear, in the same order.
+    std::vector<zone_kind> keepOutKinds;
 };
 
 usable_area usableArea(const SheetSettings& sheet, const page_size& page, double margin,

@@ -397,7 +397,9 @@ TEST_F(ContourTest, RunMakesTheCutLinesFirstAndSpendsNoNumberWhenItCannot) {
     ::mkdir(out.c_str(), 0755);
     writeAll(
         sheet,
-        mmSheet(artLayer(R"(<circle cx="15" cy="25" r="5"/><circle cx="35" cy="25" r="5"/>)")));
+        // A page with room for the marks and the QR label around the designs.
+        svgDocument(artLayer(R"(<circle cx="40" cy="50" r="5"/><circle cx="60" cy="50" r="5"/>)"),
+                    R"(width="100mm" height="100mm" viewBox="0 0 100 100")"));
     ChildResult run =
         runInChild({"run", sheet, "--out", out, "--contour", "2mm", "--counter", counter});
     ASSERT_EQ(run.status, 0) << run.err;

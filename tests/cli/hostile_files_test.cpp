@@ -174,7 +174,7 @@ TEST(HostileFiles, RefusedWithAMessageAndNothingWritten) {
          "sheet.svg is read-only"},
         {"run --out the sheet's own folder",
          [](const TemporaryFolder& f) {
-             writeAll(f / "sheet.svg", svgDocument(kMarks + kCut));
+             writeAll(f / "sheet.svg", svgDocument(kMarks + kCut, test::kRoomyPointPage));
              writeAll(f / "c.ini", "[TARNISAIOP]\r\nQRCODE=50000004\r\n");
              return std::vector<std::string>{"run",    f / "sheet.svg", "--out",
                                              f.path(), "--counter",     f / "c.ini"};
@@ -182,8 +182,8 @@ TEST(HostileFiles, RefusedWithAMessageAndNothingWritten) {
          "sheet.svg is the sheet itself: nothing written (give another folder with --out)"},
         {"run into a folder whose parent is missing",
          [](const TemporaryFolder& f) {
-             writeAll(f / "sheet.svg", svgDocument(kMarks + kCut));
-             return std::vector<std::string>{"run",          f / "sheet.svg", "--out",
+             writeAll(f / "sheet.svg", svgDocument(kMarks + kCut, test::kRoomyPointPage));
+             return std::vector<std::string>{"run",      f / "sheet.svg", "--out",
                                              f / "none/out", "--counter",     f / "c.ini"};
          },
          "none does not exist (for "},
@@ -220,7 +220,7 @@ TEST(HostileFiles, RunIntoAFolderThatCannotBeWrittenSpendsNoNumber) {
     if (!test::canRunAsOtherUser()) GTEST_SKIP() << "needs to switch to another account";
     TemporaryFolder folder;
     ::chmod(folder.path().c_str(), 0755);
-    writeAll(folder / "sheet.svg", svgDocument(kMarks + kCut));
+    writeAll(folder / "sheet.svg", svgDocument(kMarks + kCut, test::kRoomyPointPage));
     ::mkdir((folder / "out").c_str(), 0755);
     ::mkdir((folder / "shared").c_str(), 0777);
     const std::string counter = folder / "shared/c.ini";
@@ -242,7 +242,7 @@ TEST(HostileFiles, RunIntoAFolderThatCannotBeWrittenSpendsNoNumber) {
 // number is spent, but no output is left under its name, nor any temporary file.
 TEST(HostileFiles, RunOnAFullDiskLeavesNoOutput) {
     TemporaryFolder folder;
-    writeAll(folder / "sheet.svg", svgDocument(kMarks + kCut));
+    writeAll(folder / "sheet.svg", svgDocument(kMarks + kCut, test::kRoomyPointPage));
     ::mkdir((folder / "out").c_str(), 0755);
     for (const rlim_t limit : {rlim_t{2000}, rlim_t{20000}}) {
         SCOPED_TRACE(limit);
@@ -297,7 +297,7 @@ TEST(JobNames, ForceReplacesAnotherJobFile) {
 TEST(HostileFiles, PreviewOfARollJobIsScaledDown) {
     TemporaryFolder folder;
     writeAll(folder / "roll.svg",
-             svgDocument(layer("Art", R"svg(<rect x="10" y="10" width="50" height="50"/>)svg") +
+             svgDocument(layer("Art", R"svg(<rect x="100" y="100" width="50" height="50"/>)svg") +
                              layer(layer_title::cut, R"svg(<path d="M 40 40 L 5000 40"/>)svg"),
                          R"svg(width="5500mm" height="600mm" viewBox="0 0 5500 600")svg"));
     ::mkdir((folder / "out").c_str(), 0755);

@@ -16,7 +16,8 @@ using test::svgDocument;
 using test::TemporaryFolder;
 using test::writeAll;
 
-const std::string kSheet = svgDocument(layer("Art", R"svg(<rect width="10" height="10"/>)svg"));
+const std::string kSheet =
+    svgDocument(layer("Art", R"svg(<rect width="10" height="10"/>)svg"), test::kRoomyPointPage);
 
 TEST(InPlaceWrites, TheSheetKeepsItsModeOwnerAndGroupAndItsLink) {
     TemporaryFolder folder;

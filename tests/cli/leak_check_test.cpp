@@ -49,7 +49,8 @@ TEST(LeakCheck, TheLibrariesEntitiesAreNoLeakOfOurs) {
     test::writeAll(
         sheet, "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [\n<!ENTITY shop \"Shop\">\n]>\n" +
                    svgDocument(layer("Art", "<text x=\"10\" y=\"50\">&shop;</text>") +
-                               layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20"/>)svg")));
+                                   layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20"/>)svg"),
+                               test::kRoomyPointPage));
     ::mkdir((folder / "out").c_str(), 0755);
     int status = -1;
     EXPECT_FALSE(leaksIn([&] {

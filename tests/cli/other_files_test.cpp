@@ -21,8 +21,9 @@ const std::string kSheet =
     svgDocument(layer(layer_title::marks,
                       R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
                       R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg") +
-                layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg") +
-                layer(qrLayerTitle("50000009"), ""));
+                    layer(layer_title::cut, R"svg(<path d="M 10 10 L 90 10"/>)svg") +
+                    layer(qrLayerTitle("50000009"), ""),
+                test::kRoomyPointPage);
 const std::string kDrawing =
     "<?xml version=\"1.0\"?>\n<!-- a customer's logo -->\n"
     "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle r=\"4\"/></svg>";

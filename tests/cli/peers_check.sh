@@ -49,8 +49,9 @@ check_sheet() { # name width-in-points height-in-points
 
 cp "$sheet" "$work/a4.svg"
 check_sheet a4 595.28 841.89
-# The same drawing on a Letter page given in inches.
-sed 's/width="595.28pt" height="841.89pt" viewBox="0 0 595.28 841.89"/width="8.5in" height="11in" viewBox="0 0 612 792"/' \
+# The same drawing on a Letter page given in inches, fitted to it by its viewBox (cut off at the
+# Letter page's foot instead, it would lie under the bottom marks, which run refuses).
+sed 's/width="595.28pt" height="841.89pt" viewBox="0 0 595.28 841.89"/width="8.5in" height="11in" viewBox="0 0 595.28 841.89"/' \
   "$sheet" >"$work/letter.svg"
 grep -q 'width="8.5in"' "$work/letter.svg"
 check_sheet letter 612 792

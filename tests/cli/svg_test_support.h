@@ -31,6 +31,10 @@ namespace tarnis::test {
 
 inline constexpr const char* kPointPage =
     R"svg(width="100pt" height="100pt" viewBox="0 0 100 100")svg";
+// The same drawing of 100 x 100 user units in the middle of a page of 400 points, clear of the
+// zones the marks keep free along its edges: for sheets that `marks` and `run` take.
+inline constexpr const char* kRoomyPointPage =
+    R"svg(width="400pt" height="400pt" viewBox="-150 -150 400 400")svg";
 
 // An SVG document with the namespaces an editor declares, `rootAttributes` on its root and
 // `body` inside it.

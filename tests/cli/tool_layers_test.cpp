@@ -19,10 +19,9 @@ using test::writeAll;
 
 const std::string kCounter = "[TARNISAIOP]\r\nQRCODE=50000040\r\n";
 // Four marks at the corners of a rectangle, as `marks` draws them.
-const std::string kMarks =
-    layer(layer_title::marks,
-          R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
-          R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
+const std::string kMarks = layer(
+    layer_title::marks, R"svg(<circle cx="10" cy="10" r="2"/><circle cx="90" cy="10" r="2"/>)svg"
+                        R"svg(<circle cx="10" cy="90" r="2"/><circle cx="90" cy="90" r="2"/>)svg");
 const std::string kArt = layer("Art", R"svg(<rect x="20" y="20" width="30" height="30"/>)svg");
 const std::string kOutlines =
     R"svg(<circle cx="30" cy="30" r="5"/><circle cx="60" cy="30" r="5"/>)svg"
@@ -47,18 +46,21 @@ struct SheetCase {
 // number; one with creases alone is a job.
 TEST(ToolLayers, NothingToCutIsRefusedBeforeANumberIsSpent) {
     const std::vector<SheetCase> cases = {
-        {"no cut layer", svgDocument(kMarks + kArt), 1,
+        {"no cut layer", svgDocument(kMarks + kArt, test::kRoomyPointPage), 1,
          "no cut or crease paths: the sheet has no layer titled "
          "\xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82"
          " or \xE5\x8E\x8B\xE7\x97\x95\xE5\xB1\x82 (its layers: \"\xE6\xA0\x87\xE8\xAE\xB0\xE5\xB1"
          "\x82\", \"Art\"): draw the paths to cut on a layer titled"},
-        {"a layer titled Cut", svgDocument(kMarks + kArt + layer("Cut", kOutlines)), 1,
+        {"a layer titled Cut",
+         svgDocument(kMarks + kArt + layer("Cut", kOutlines), test::kRoomyPointPage), 1,
          "no cut or crease paths: the sheet has no layer titled "
          "\xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82"
          " or \xE5\x8E\x8B\xE7\x97\x95\xE5\xB1\x82; the layer \"Cut\" holds 3 closed paths: give "
          "--cut-layer Cut, or rename it \xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82"},
         {"a crease layer of its own words beside an empty cut layer",
-         svgDocument(kMarks + layer(layer_title::cut, "") + layer("Fold lines", kFolds)), 1,
+         svgDocument(kMarks + layer(layer_title::cut, "") + layer("Fold lines", kFolds),
+                     test::kRoomyPointPage),
+         1,
          "the sheet has no layer titled \xE5\x8E\x8B\xE7\x97\x95\xE5\xB1\x82; the layer \"Fold "
          "lines\" holds 1 open path: give --crease-layer 'Fold lines', or rename it"},
         {"plain SVG",
@@ -68,11 +70,14 @@ TEST(ToolLayers, NothingToCutIsRefusedBeforeANumberIsSpent) {
          "(its layers have no titles, only the ids \"layer1\", \"layer2\"): saved as plain SVG? "
          "Save it as Inkscape SVG, which keeps the layer names"},
         {"an empty cut layer with crease paths",
-         svgDocument(kMarks + layer(layer_title::cut, "") + layer(layer_title::crease, kFolds)), 0,
+         svgDocument(kMarks + layer(layer_title::cut, "") + layer(layer_title::crease, kFolds),
+                     test::kRoomyPointPage),
+         0,
          "1 crease and 0 cut paths (creases only: \xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82 holds no "
          "paths)"},
         {"both empty",
-         svgDocument(kMarks + kArt + layer(layer_title::cut, "") + layer(layer_title::crease, "")),
+         svgDocument(kMarks + kArt + layer(layer_title::cut, "") + layer(layer_title::crease, ""),
+                     test::kRoomyPointPage),
          1,
          "no cut or crease paths: the layers \xE5\x88\x87\xE5\x89\xB2\xE5\xB1\x82 and "
          "\xE5\x8E\x8B\xE7\x97\x95\xE5\xB1\x82 are empty"},
@@ -110,7 +115,8 @@ TEST(ToolLayers, NothingToCutIsRefusedBeforeANumberIsSpent) {
 // `cut` names the first step missing: the marks before the number.
 TEST(ToolLayers, CutAsksForTheMarksBeforeTheNumber) {
     TemporaryFolder folder;
-    writeAll(folder / "s.svg", svgDocument(kArt + layer(layer_title::cut, kOutlines)));
+    writeAll(folder / "s.svg",
+             svgDocument(kArt + layer(layer_title::cut, kOutlines), test::kRoomyPointPage));
     ChildResult result = test::runInChild({"cut", folder / "s.svg"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("has no registration marks"), std::string::npos) << result.err;
@@ -127,7 +133,8 @@ TEST(ToolLayers, CutAsksForTheMarksBeforeTheNumber) {
 TEST(ToolLayers, RenamedLayersNamedOnTheCommandLineGiveTheSameJob) {
     TemporaryFolder folder;
     auto sheetWith = [&](const std::string& cut, const std::string& crease) {
-        return svgDocument(kMarks + kArt + layer(cut, kOutlines) + layer(crease, kFolds));
+        return svgDocument(kMarks + kArt + layer(cut, kOutlines) + layer(crease, kFolds),
+                           test::kRoomyPointPage);
     };
     writeAll(folder / "plugin.svg",
              sheetWith(std::string(layer_title::cut), std::string(layer_title::crease)));
