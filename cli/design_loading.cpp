@@ -152,6 +152,8 @@ std::string notADesign(const std::string& path) {
     if (held && *held == "a job file (HPGL)")
         text += ": a job file is the plotter's, which `tarnis cut` writes from a sheet";
     return text;
+}
+
 // "design.svg:12: <image id="photo">", as a sheet's messages name an element.
 std::string elementWhere(const pugi::xml_node& element, const std::string& path,
                          const LineIndex& lines) {
