@@ -48,7 +48,8 @@ enum class Ran { done, helpAsked };
 
 struct Verb {
     const char* name;
-    Ran (*run)(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out);
+    Ran (*run)(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out,
+               std::ostream& err);
     unsigned flags;
     const char* usage;
     const char* help;
@@ -156,7 +157,8 @@ SheetArguments parseSheetArguments(const Verb& verb, const std::vector<std::stri
 
 // The run function of a verb on one sheet.
 template <void (*command)(const std::string&, const VerbOptions&, std::ostream&)>
-Ran sheetVerb(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran sheetVerb(const Verb& verb, const std::vector<std::string>& arguments, std::ostream& out,
+              std::ostream&) {
     const SheetArguments parsed = parseSheetArguments(verb, arguments);
     if (parsed.help) return Ran::helpAsked;
     command(parsed.sheet, parsed.options, out);
@@ -204,7 +206,8 @@ std::string ledgerOf(const LedgerArguments& parsed) {
     return *ledger;
 }
 
-Ran jobsVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran jobsVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out,
+             std::ostream&) {
     const LedgerArguments parsed = parseLedgerArguments(arguments, true);
     if (parsed.help) return Ran::helpAsked;
     if (parsed.operands.size() > 1)
@@ -219,7 +222,8 @@ Ran jobsVerb(const Verb&, const std::vector<std::string>& arguments, std::ostrea
     return Ran::done;
 }
 
-Ran ledgerVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran ledgerVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out,
+               std::ostream&) {
     const LedgerArguments parsed = parseLedgerArguments(arguments, false);
     if (parsed.help) return Ran::helpAsked;
     if (parsed.operands.empty() || parsed.operands.front() != "init")
@@ -233,10 +237,11 @@ Ran ledgerVerb(const Verb&, const std::vector<std::string>& arguments, std::ostr
     return Ran::done;
 }
 
-Ran imposeVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out) {
+Ran imposeVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out,
+               std::ostream& err) {
     const ImposeRequest request = parseImposeRequest(arguments);
     if (request.help) return Ran::helpAsked;
-    impose(request, out);
+    impose(request, out, err);
     return Ran::done;
 }
 
@@ -291,7 +296,7 @@ int runVerb(const Verb& verb, const std::vector<std::string>& arguments, std::os
         return 1;
     };
     try {
-        if (verb.run(verb, arguments, out) == Ran::helpAsked) printHelp(verb, out);
+        if (verb.run(verb, arguments, out, err) == Ran::helpAsked) printHelp(verb, out);
         return 0;
     } catch (const UsageError& error) {
         err << prefix << error.what() << "\nUsage: " << verb.usage << "\n";

@@ -61,22 +61,27 @@ page_size pictureSize(const PictureFacts& facts) {
     return {facts.width / dpi * 72, facts.height / dpi * 72};
 }
 
-// The first page of a PDF as an SVG document, drawn by poppler through cairo's SVG surface.
-std::string pdfFirstPage(const std::string& path, const std::string& bytes) {
-    const BytesOwner data(g_bytes_new(bytes.data(), bytes.size()));
+using PdfDocument = GObjectOwner<PopplerDocument>;
+
+PdfDocument openPdf(const std::string& path, const BytesOwner& data) {
     GError* rawError = nullptr;
-    const GObjectOwner<PopplerDocument> document(
-        poppler_document_new_from_bytes(data.get(), nullptr, &rawError));
+    PdfDocument document(poppler_document_new_from_bytes(data.get(), nullptr, &rawError));
     const ErrorOwner error(rawError);
     if (!document)
         throw UserError(path + " cannot be read as a PDF" +
                         (error ? std::string(": ") + error->message : std::string()));
     if (poppler_document_get_n_pages(document.get()) < 1) throw UserError(path + " has no page");
-    const GObjectOwner<PopplerPage> page(poppler_document_get_page(document.get(), 0));
-    if (!page) throw UserError(path + ": its first page cannot be read");
+    return document;
+}
+
+// A page of a PDF (from 1) as an SVG document, drawn by poppler through cairo's SVG surface.
+std::string pdfPage(const std::string& path, PopplerDocument* document, int number) {
+    const std::string name = designName(path, number);
+    const GObjectOwner<PopplerPage> page(poppler_document_get_page(document, number - 1));
+    if (!page) throw UserError(name + " cannot be read");
     double width = 0, height = 0;
     poppler_page_get_size(page.get(), &width, &height);
-    if (!(width > 0 && height > 0)) throw UserError(path + ": its first page has no size");
+    if (!(width > 0 && height > 0)) throw UserError(name + " has no size");
     std::string svg;
     {
         const SurfaceOwner surface(
@@ -87,7 +92,7 @@ std::string pdfFirstPage(const std::string& path, const std::string& bytes) {
         }
         cairo_surface_finish(surface.get());
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-            throw UserError(path + ": its first page could not be drawn");
+            throw UserError(name + " could not be drawn");
     }
     return svg;
 }
@@ -238,21 +243,51 @@ bool jpegFacts(const std::string& bytes, PictureFacts& facts) {
     return false;
 }
 
+std::string designName(const std::string& path, int page) {
+    return page > 0 ? path + " page " + std::to_string(page) : path;
+}
+
+std::string designName(const LoadedDesign& design) {
+    return designName(design.path, design.page);
+}
+
 LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix) {
+    return loadDesignPages(path, std::nullopt, idPrefix).front();
+}
+
+std::vector<LoadedDesign> loadDesignPages(const std::string& path, std::optional<int> chosenPage,
+                                          const std::string& idPrefix) {
     const std::string bytes = readFile(path);
     if (bytes.empty()) throw UserError(path + " is empty");
+    const bool pdf = bytes.compare(0, 5, "%PDF-") == 0;
+    if (chosenPage && !pdf)
+        throw UserError(path + "#" + std::to_string(*chosenPage) +
+                        ": only a PDF has pages to choose from");
     PictureFacts facts;
     if (pngFacts(bytes, facts)) {
         const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/png", bytes, size)};
+        return {{path, size, imageElement("image/png", bytes, size)}};
     }
     if (jpegFacts(bytes, facts)) {
         const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/jpeg", bytes, size)};
+        return {{path, size, imageElement("image/jpeg", bytes, size)}};
     }
-    if (bytes.compare(0, 5, "%PDF-") == 0)
-        return svgDesign(path, pdfFirstPage(path, bytes), idPrefix);
-    return svgDesign(path, bytes, idPrefix);
+    if (!pdf) return {svgDesign(path, bytes, idPrefix)};
+    const BytesOwner data(g_bytes_new(bytes.data(), bytes.size()));
+    const PdfDocument document = openPdf(path, data);
+    const int pages = poppler_document_get_n_pages(document.get());
+    if (chosenPage && (*chosenPage < 1 || *chosenPage > pages))
+        throw UserError(path + " has " + std::to_string(pages) +
+                        (pages == 1 ? " page" : " pages") + ": there is no page " +
+                        std::to_string(*chosenPage));
+    std::vector<LoadedDesign> designs;
+    for (int page = chosenPage.value_or(1); page <= chosenPage.value_or(pages); ++page) {
+        // Each page's ids apart from the other pages', as the designs' are from each other.
+        const std::string prefix = idPrefix + "p" + std::to_string(page) + "-";
+        designs.push_back(svgDesign(path, pdfPage(path, document.get(), page), prefix));
+        designs.back().page = page;
+    }
+    return designs;
 }
 
 std::string sheetDocument(const page_size& page, const std::string& body) {

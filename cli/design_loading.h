@@ -1,10 +1,12 @@
 // A customer's design as one SVG element to place on a sheet: an SVG document as a nested
-// viewport, a PNG or JPEG as an embedded image, a PDF's first page drawn by poppler into SVG
-// through cairo (its vector art stays vector). Whatever the design, the element covers the
+// viewport, a PNG or JPEG as an embedded image, a PDF's page drawn by poppler into SVG through
+// cairo (its vector art stays vector); each page of a PDF is a design of its own. Whatever the design, the element covers the
 // rectangle from the origin to its size, in points.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "sheet_layout.h"
 
@@ -16,10 +18,21 @@ struct LoadedDesign {
     // One <svg> element with its namespaces, every id in it prefixed so that several designs
     // share a document, and its style sheets applied to its own elements and taken out.
     std::string element;
+    int page = 0;  // of a PDF, from 1; 0 for the other kinds
 };
 
-// Throws UserError naming the file when it cannot be read as any of the four kinds, is empty or
-// has no size.
+// The design as messages and the summary name it: its file, and of a PDF the page
+// ("flyer.pdf page 2").
+std::string designName(const LoadedDesign& design);
+std::string designName(const std::string& path, int page);
+
+// The designs a file holds: every page of a PDF, or the one chosen (from 1), each with its ids
+// prefixed apart; one design for any other kind. Throws UserError naming the file when it cannot
+// be read as any of the four kinds, is empty or has no size, or for a page it has not.
+std::vector<LoadedDesign> loadDesignPages(const std::string& path, std::optional<int> chosenPage,
+                                          const std::string& idPrefix);
+
+// The file's first design: a PDF's first page.
 LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix);
 
 // An SVG document with the namespaces a sheet uses, of the given page size, holding `body`.

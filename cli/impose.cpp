@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "design_preflight.h"
 #include "files.h"
 #include "impose_parts.h"
 #include "outline/sheet_zones.h"
@@ -49,22 +50,41 @@ void checkRequest(const ImposeRequest& r) {
                         std::to_string(kMaxCopies) + " at once");
 }
 
-// Each design loaded, with its cut lines as `tarnis contour` makes them.
+// Each design loaded (every page of a PDF, unless one is chosen), with its cut lines as `tarnis
+// contour` makes them.
 std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
+    long long total = 0;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
-        ImposedDesign d;
-        d.loaded = loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-");
-        const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
-        ContourSettings contour;
-        contour.offset = r.offset;
-        d.cutLines = cutLinesAroundArtwork(alone, contour);
-        if (d.cutLines.empty()) throw UserError(d.loaded.path + " draws nothing to cut around");
-        d.copies = r.designs[i].copies;
-        d.area = outline::coveredArea(d.cutLines);
-        designs.push_back(std::move(d));
+        const DesignArgument& argument = r.designs[i];
+        for (LoadedDesign& loaded :
+             loadDesignPages(argument.path, argument.page, "d" + std::to_string(i + 1) + "-")) {
+            ImposedDesign d;
+            d.loaded = std::move(loaded);
+            const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
+            ContourSettings contour;
+            contour.offset = r.offset;
+            d.cutLines = cutLinesAroundArtwork(alone, contour);
+            if (d.cutLines.empty())
+                throw UserError(designName(d.loaded) + " draws nothing to cut around");
+            d.copies = argument.copies;
+            d.area = outline::coveredArea(d.cutLines);
+            total += d.copies;
+            designs.push_back(std::move(d));
+        }
     }
+    if (total > kMaxCopies)
+        throw UserError("too many copies: " + std::to_string(total) + " in all (" +
+                        std::to_string(designs.size()) + " designs with the pages of PDFs), at most " +
+                        std::to_string(kMaxCopies) + " at once");
     return designs;
+}
+
+// What each design prints other than its customer made it; the sheets are still made.
+void warnAboutDesigns(const std::vector<ImposedDesign>& designs, std::ostream& warnings) {
+    for (const ImposedDesign& d : designs)
+        for (const std::string& warning : designWarnings(d.loaded))
+            warnings << "tarnis impose: warning: " << warning << "\n";
 }
 
 // The copies placed on the usable area of the sheets. Throws UserError for a sheet with no room,
@@ -84,7 +104,7 @@ outline::placement placeDesigns(const ImposeRequest& r, const std::vector<Impose
     for (int misfit : outline::designsThatDoNotFit(outlines, area, placing)) {
         const ImposedDesign& d = designs[static_cast<std::size_t>(misfit)];
         const outline::box b = outline::boundsOf(d.cutLines);
-        throw UserError(d.loaded.path + " (" + mmText(b.width()) + " x " + mmText(b.height()) +
+        throw UserError(designName(d.loaded) + " (" + mmText(b.width()) + " x " + mmText(b.height()) +
                         " mm with its cut line) does not fit the usable " +
                         mmText(usable.bounds.width()) + " x " + mmText(usable.bounds.height()) +
                         " mm of " + r.sheet.name);
@@ -142,9 +162,10 @@ void writeImposition(const ImposeRequest& r, const std::vector<ImposedSheet>& sh
 
 }  // namespace
 
-void impose(const ImposeRequest& r, std::ostream& out) {
+void impose(const ImposeRequest& r, std::ostream& out, std::ostream& warnings) {
     checkRequest(r);
     const std::vector<ImposedDesign> designs = loadDesigns(r);
+    warnAboutDesigns(designs, warnings);
     const SheetSettings settings;
     const outline::placement placed = placeDesigns(r, designs, settings);
     const std::vector<ImposedSheet> sheets = sheetsOf(r, designs, placed, settings);

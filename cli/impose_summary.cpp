@@ -107,10 +107,12 @@ std::string imposeSummary(const ImposeRequest& request, const std::vector<Impose
     summary["designs"] = Json::array();
     for (const ImposedDesign& design : designs) {
         const outline::box bounds = outline::boundsOf(design.cutLines);
-        summary["designs"].push_back({{"file", design.loaded.path},
-                                      {"copies", design.copies},
-                                      {"width_mm", mm(bounds.width())},
-                                      {"height_mm", mm(bounds.height())}});
+        Json entry = {{"file", design.loaded.path}};
+        if (design.loaded.page > 0) entry["page"] = design.loaded.page;
+        entry["copies"] = design.copies;
+        entry["width_mm"] = mm(bounds.width());
+        entry["height_mm"] = mm(bounds.height());
+        summary["designs"].push_back(std::move(entry));
     }
     summary["sheets"] = Json::array();
     for (const ImposedSheet& sheet : sheets) {
@@ -143,7 +145,7 @@ void reportImposition(const ImposeRequest& request, const std::vector<ImposedDes
         std::string list;
         for (const auto& [design, count] : counts)
             list += std::string(list.empty() ? " " : ", ") + std::to_string(count) + " x " +
-                    designs[static_cast<std::size_t>(design)].loaded.path;
+                    designName(designs[static_cast<std::size_t>(design)].loaded);
         out << "  " << sheet.name << ":" << list << "; " << formatNumber(sheet.usedPercent())
             << " % of the material used"
             << (size.roll ? " (" + mmText(sheet.page.height) + " mm of roll)" : "") << "\n";
