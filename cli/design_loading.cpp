@@ -277,9 +277,8 @@ std::vector<LoadedDesign> loadDesignPages(const std::string& path, std::optional
     const PdfDocument document = openPdf(path, data);
     const int pages = poppler_document_get_n_pages(document.get());
     if (chosenPage && (*chosenPage < 1 || *chosenPage > pages))
-        throw UserError(path + " has " + std::to_string(pages) +
-                        (pages == 1 ? " page" : " pages") + ": there is no page " +
-                        std::to_string(*chosenPage));
+        throw UserError(path + " has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
+                        ": there is no page " + std::to_string(*chosenPage));
     std::vector<LoadedDesign> designs;
     for (int page = chosenPage.value_or(1); page <= chosenPage.value_or(pages); ++page) {
         // Each page's ids apart from the other pages', as the designs' are from each other.

@@ -1,7 +1,7 @@
 // A customer's design as one SVG element to place on a sheet: an SVG document as a nested
 // viewport, a PNG or JPEG as an embedded image, a PDF's page drawn by poppler into SVG through
-// cairo (its vector art stays vector); each page of a PDF is a design of its own. Whatever the design, the element covers the
-// rectangle from the origin to its size, in points.
+// cairo (its vector art stays vector); each page of a PDF is a design of its own. Whatever the
+// design, the element covers the rectangle from the origin to its size, in points.
 #pragma once
 
 #include <optional>

@@ -252,8 +252,8 @@ std::optional<std::array<double, 4>> reachBeyondPage(const LoadedDesign& design)
     const RsvgRectangle viewport{0, 0, design.size.width, design.size.height};
     RsvgRectangle ink{}, logical{};
     rawError = nullptr;
-    const bool measured = rsvg_handle_get_geometry_for_layer(handle.get(), nullptr, &viewport,
-                                                             &ink, &logical, &rawError);
+    const bool measured = rsvg_handle_get_geometry_for_layer(handle.get(), nullptr, &viewport, &ink,
+                                                             &logical, &rawError);
     error.reset(rawError);
     if (!measured || !(ink.width > 0 || ink.height > 0)) return std::nullopt;
     return std::array<double, 4>{-ink.x, -ink.y, ink.x + ink.width - design.size.width,

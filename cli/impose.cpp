@@ -75,8 +75,9 @@ std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     }
     if (total > kMaxCopies)
         throw UserError("too many copies: " + std::to_string(total) + " in all (" +
-                        std::to_string(designs.size()) + " designs with the pages of PDFs), at most " +
-                        std::to_string(kMaxCopies) + " at once");
+                        std::to_string(designs.size()) +
+                        " designs with the pages of PDFs), at most " + std::to_string(kMaxCopies) +
+                        " at once");
     return designs;
 }
 
@@ -104,8 +105,8 @@ outline::placement placeDesigns(const ImposeRequest& r, const std::vector<Impose
     for (int misfit : outline::designsThatDoNotFit(outlines, area, placing)) {
         const ImposedDesign& d = designs[static_cast<std::size_t>(misfit)];
         const outline::box b = outline::boundsOf(d.cutLines);
-        throw UserError(designName(d.loaded) + " (" + mmText(b.width()) + " x " + mmText(b.height()) +
-                        " mm with its cut line) does not fit the usable " +
+        throw UserError(designName(d.loaded) + " (" + mmText(b.width()) + " x " +
+                        mmText(b.height()) + " mm with its cut line) does not fit the usable " +
                         mmText(usable.bounds.width()) + " x " + mmText(usable.bounds.height()) +
                         " mm of " + r.sheet.name);
     }

@@ -79,7 +79,8 @@ std::optional<SheetSize> parseSheetSize(std::string_view text) {
 
 DesignArgument parseDesignArgument(const std::string& text) {
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || pathExists(text)) return withChosenPage({text, 1, std::nullopt});
+    if (colon == std::string::npos || pathExists(text))
+        return withChosenPage({text, 1, std::nullopt});
     const std::string count = text.substr(colon + 1);
     const bool digits = !count.empty() && count.size() <= 6 &&
                         count.find_first_not_of("0123456789") == std::string::npos;

@@ -213,8 +213,9 @@ Options:
 )";
 
 extern const char* const kImposeUsage =
-    "tarnis impose DESIGN[#PAGE][:COUNT]... --sheet SIZE --out DIR [--gap LENGTH] [--offset LENGTH]\n"
-    "              [--margin LENGTH] [--rotate none|quarter|any] [--name STEM] [--force]";
+    "tarnis impose DESIGN[#PAGE][:COUNT]... --sheet SIZE --out DIR [--gap LENGTH]\n"
+    "              [--offset LENGTH] [--margin LENGTH] [--rotate none|quarter|any] [--name STEM]\n"
+    "              [--force]";
 extern const char* const kImposeHelp =
     R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF page) on as few
 sheets as it can, each copy with its cut line around its artwork as `tarnis contour` makes it,

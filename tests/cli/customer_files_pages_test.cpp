@@ -52,7 +52,7 @@ void writeTwoPagePdf(const std::string& path) {
     const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
         cairo_pdf_surface_create(path.c_str(), 30 * mm, 30 * mm), cairo_surface_destroy);
     const std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr(cairo_create(surface.get()),
-                                                           cairo_destroy);
+                                                          cairo_destroy);
     cairo_arc(cr.get(), 15 * mm, 15 * mm, 14 * mm, 0, 2 * M_PI);
     cairo_fill(cr.get());
     cairo_show_page(cr.get());
@@ -224,12 +224,10 @@ TEST(CustomerFilesPages, MissingFontsAndArtworkBeyondThePageAreToldAndTheSheetIs
 std::string pdfWithFontNotEmbedded(const std::string& font) {
     const std::string content = "BT /F1 24 Tf 10 20 Td (Wider than its page) Tj ET 0 0 10 10 re f";
     const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 60] /Resources << /Font << /F1 5 0 R "
         ">> >> /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-            "\nendstream",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /" + font + " >>"};
     std::string pdf = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
