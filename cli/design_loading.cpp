@@ -251,42 +251,41 @@ std::string designName(const LoadedDesign& design) {
     return designName(design.path, design.page);
 }
 
-LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix) {
-    return loadDesignPages(path, std::nullopt, idPrefix).front();
+int pdfPageCount(const std::string& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.compare(0, 5, "%PDF-") != 0) return 0;
+    const BytesOwner data(g_bytes_new(bytes.data(), bytes.size()));
+    return poppler_document_get_n_pages(openPdf(path, data).get());
 }
 
-std::vector<LoadedDesign> loadDesignPages(const std::string& path, std::optional<int> chosenPage,
-                                          const std::string& idPrefix) {
+LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
+                        std::optional<int> page) {
     const std::string bytes = readFile(path);
     if (bytes.empty()) throw UserError(path + " is empty");
     const bool pdf = bytes.compare(0, 5, "%PDF-") == 0;
-    if (chosenPage && !pdf)
-        throw UserError(path + "#" + std::to_string(*chosenPage) +
+    if (page && !pdf)
+        throw UserError(path + "#" + std::to_string(*page) +
                         ": only a PDF has pages to choose from");
     PictureFacts facts;
     if (pngFacts(bytes, facts)) {
         const page_size size = pictureSize(facts);
-        return {{path, size, imageElement("image/png", bytes, size)}};
+        return {path, size, imageElement("image/png", bytes, size)};
     }
     if (jpegFacts(bytes, facts)) {
         const page_size size = pictureSize(facts);
-        return {{path, size, imageElement("image/jpeg", bytes, size)}};
+        return {path, size, imageElement("image/jpeg", bytes, size)};
     }
-    if (!pdf) return {svgDesign(path, bytes, idPrefix)};
+    if (!pdf) return svgDesign(path, bytes, idPrefix);
     const BytesOwner data(g_bytes_new(bytes.data(), bytes.size()));
     const PdfDocument document = openPdf(path, data);
     const int pages = poppler_document_get_n_pages(document.get());
-    if (chosenPage && (*chosenPage < 1 || *chosenPage > pages))
+    const int number = page.value_or(1);
+    if (number < 1 || number > pages)
         throw UserError(path + " has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
-                        ": there is no page " + std::to_string(*chosenPage));
-    std::vector<LoadedDesign> designs;
-    for (int page = chosenPage.value_or(1); page <= chosenPage.value_or(pages); ++page) {
-        // Each page's ids apart from the other pages', as the designs' are from each other.
-        const std::string prefix = idPrefix + "p" + std::to_string(page) + "-";
-        designs.push_back(svgDesign(path, pdfPage(path, document.get(), page), prefix));
-        designs.back().page = page;
-    }
-    return designs;
+                        ": there is no page " + std::to_string(number));
+    LoadedDesign design = svgDesign(path, pdfPage(path, document.get(), number), idPrefix);
+    design.page = number;
+    return design;
 }
 
 std::string sheetDocument(const page_size& page, const std::string& body) {

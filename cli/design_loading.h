@@ -6,7 +6,6 @@
 
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "sheet_layout.h"
 
@@ -26,14 +25,14 @@ struct LoadedDesign {
 std::string designName(const LoadedDesign& design);
 std::string designName(const std::string& path, int page);
 
-// The designs a file holds: every page of a PDF, or the one chosen (from 1), each with its ids
-// prefixed apart; one design for any other kind. Throws UserError naming the file when it cannot
-// be read as any of the four kinds, is empty or has no size, or for a page it has not.
-std::vector<LoadedDesign> loadDesignPages(const std::string& path, std::optional<int> chosenPage,
-                                          const std::string& idPrefix);
+// The design a file holds: for a PDF the page given (from 1), else its first. Throws UserError
+// naming the file when it cannot be read as any of the four kinds, is empty or has no size, or
+// for a page it has not or a page given of another kind.
+LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
+                        std::optional<int> page = std::nullopt);
 
-// The file's first design: a PDF's first page.
-LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix);
+// How many pages the file has when it is a PDF, else 0. Throws UserError when it cannot be read.
+int pdfPageCount(const std::string& path);
 
 // An SVG document with the namespaces a sheet uses, of the given page size, holding `body`.
 std::string sheetDocument(const page_size& page, const std::string& body);

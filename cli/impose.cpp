@@ -50,35 +50,35 @@ void checkRequest(const ImposeRequest& r) {
                         std::to_string(kMaxCopies) + " at once");
 }
 
-// Each design loaded (every page of a PDF, unless one is chosen), with its cut lines as `tarnis
-// contour` makes them.
+// Each design loaded, with its cut lines as `tarnis contour` makes them.
 std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
-    long long total = 0;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
-        const DesignArgument& argument = r.designs[i];
-        for (LoadedDesign& loaded :
-             loadDesignPages(argument.path, argument.page, "d" + std::to_string(i + 1) + "-")) {
-            ImposedDesign d;
-            d.loaded = std::move(loaded);
-            const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
-            ContourSettings contour;
-            contour.offset = r.offset;
-            d.cutLines = cutLinesAroundArtwork(alone, contour);
-            if (d.cutLines.empty())
-                throw UserError(designName(d.loaded) + " draws nothing to cut around");
-            d.copies = argument.copies;
-            d.area = outline::coveredArea(d.cutLines);
-            total += d.copies;
-            designs.push_back(std::move(d));
-        }
+        ImposedDesign d;
+        d.loaded =
+            loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-", r.designs[i].page);
+        const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
+        ContourSettings contour;
+        contour.offset = r.offset;
+        d.cutLines = cutLinesAroundArtwork(alone, contour);
+        if (d.cutLines.empty())
+            throw UserError(designName(d.loaded) + " draws nothing to cut around");
+        d.copies = r.designs[i].copies;
+        d.area = outline::coveredArea(d.cutLines);
+        designs.push_back(std::move(d));
     }
-    if (total > kMaxCopies)
-        throw UserError("too many copies: " + std::to_string(total) + " in all (" +
-                        std::to_string(designs.size()) +
-                        " designs with the pages of PDFs), at most " + std::to_string(kMaxCopies) +
-                        " at once");
     return designs;
+}
+
+// Every page of a PDF a design of its own with the count given, unless the design names one.
+std::vector<DesignArgument> everyPageApart(const std::vector<DesignArgument>& designs) {
+    std::vector<DesignArgument> apart;
+    for (const DesignArgument& d : designs) {
+        const int pages = d.page ? 0 : pdfPageCount(d.path);
+        if (pages == 0) apart.push_back(d);
+        for (int page = 1; page <= pages; ++page) apart.push_back({d.path, d.copies, page});
+    }
+    return apart;
 }
 
 // What each design prints other than its customer made it; the sheets are still made.
@@ -163,7 +163,9 @@ void writeImposition(const ImposeRequest& r, const std::vector<ImposedSheet>& sh
 
 }  // namespace
 
-void impose(const ImposeRequest& r, std::ostream& out, std::ostream& warnings) {
+void impose(const ImposeRequest& request, std::ostream& out, std::ostream& warnings) {
+    ImposeRequest r = request;
+    r.designs = everyPageApart(request.designs);
     checkRequest(r);
     const std::vector<ImposedDesign> designs = loadDesigns(r);
     warnAboutDesigns(designs, warnings);
