@@ -57,7 +57,7 @@ std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
         ImposedDesign d;
         d.loaded =
             loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-", r.designs[i].page);
-        const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
+        const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), designName(d.loaded));
         ContourSettings contour;
         contour.offset = r.offset;
         d.cutLines = cutLinesAroundArtwork(alone, contour);

@@ -46,8 +46,8 @@ std::string commandOutput(const std::string& command) {
 }
 
 // A PDF as a customer's editor exports a folded flyer: page 1 a 30 mm square page with a disc,
-// page 2 a 40 x 20 mm page with a bar.
-void writeTwoPagePdf(const std::string& path) {
+// page 2 a 40 x 20 mm page with a bar, or blank as a back page may be.
+void writeTwoPagePdf(const std::string& path, bool blankBack = false) {
     const double mm = mmToPoints(1);
     const std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface(
         cairo_pdf_surface_create(path.c_str(), 30 * mm, 30 * mm), cairo_surface_destroy);
@@ -57,8 +57,10 @@ void writeTwoPagePdf(const std::string& path) {
     cairo_fill(cr.get());
     cairo_show_page(cr.get());
     cairo_pdf_surface_set_size(surface.get(), 40 * mm, 20 * mm);
-    cairo_rectangle(cr.get(), 2 * mm, 2 * mm, 36 * mm, 16 * mm);
-    cairo_fill(cr.get());
+    if (!blankBack) {
+        cairo_rectangle(cr.get(), 2 * mm, 2 * mm, 36 * mm, 16 * mm);
+        cairo_fill(cr.get());
+    }
     cairo_show_page(cr.get());
     cairo_surface_finish(surface.get());
 }
@@ -109,14 +111,16 @@ TEST(CustomerFilesPages, EveryPageOfAPdfIsADesignUnlessOneIsChosen) {
     }
 }
 
-TEST(CustomerFilesPages, APageThatIsNoneIsRefusedBeforeAnythingIsWritten) {
+TEST(CustomerFilesPages, APageThatIsNoneOrBlankIsRefusedBeforeAnythingIsWritten) {
     TemporaryFolder folder;
-    const std::string pdf = folder / "flyer.pdf";
+    const std::string pdf = folder / "flyer.pdf", blankBack = folder / "blank-back.pdf";
     writeTwoPagePdf(pdf);
+    writeTwoPagePdf(blankBack, true);
     struct Case {
         std::string design, message;
     };
     const Case cases[] = {
+        {blankBack + ":5", blankBack + " page 2: nothing is drawn"},
         {pdf + "#3:10", pdf + " has 2 pages: there is no page 3"},
         {pdf + "#0", "the page after the # is a number from 1"},
         {kFixtures + "badge.svg#2", "only a PDF has pages to choose from"},
