@@ -248,10 +248,10 @@ Ran ledgerVerb(const Verb&, const std::vector<std::string>& arguments, std::ostr
 }
 
 Ran imposeVerb(const Verb&, const std::vector<std::string>& arguments, std::ostream& out,
-               std::ostream&) {
+               std::ostream& err) {
     const ImposeRequest request = parseImposeRequest(arguments);
     if (request.help) return Ran::helpAsked;
-    impose(request, out);
+    impose(request, out, err);
     return Ran::done;
 }
 

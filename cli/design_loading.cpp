@@ -64,22 +64,27 @@ page_size pictureSize(const PictureFacts& facts) {
     return {facts.width / dpi * 72, facts.height / dpi * 72};
 }
 
-// The first page of a PDF as an SVG document, drawn by poppler through cairo's SVG surface.
-std::string pdfFirstPage(const std::string& path, const std::string& bytes) {
-    const BytesOwner data(g_bytes_new(bytes.data(), bytes.size()));
+using PdfDocument = GObjectOwner<PopplerDocument>;
+
+PdfDocument openPdf(const std::string& path, const BytesOwner& data) {
     GError* rawError = nullptr;
-    const GObjectOwner<PopplerDocument> document(
-        poppler_document_new_from_bytes(data.get(), nullptr, &rawError));
+    PdfDocument document(poppler_document_new_from_bytes(data.get(), nullptr, &rawError));
     const ErrorOwner error(rawError);
     if (!document)
         throw UserError(path + " cannot be read as a PDF" +
                         (error ? std::string(": ") + error->message : std::string()));
     if (poppler_document_get_n_pages(document.get()) < 1) throw UserError(path + " has no page");
-    const GObjectOwner<PopplerPage> page(poppler_document_get_page(document.get(), 0));
-    if (!page) throw UserError(path + ": its first page cannot be read");
+    return document;
+}
+
+// A page of a PDF (from 1) as an SVG document, drawn by poppler through cairo's SVG surface.
+std::string pdfPage(const std::string& path, PopplerDocument* document, int number) {
+    const std::string name = designName(path, number);
+    const GObjectOwner<PopplerPage> page(poppler_document_get_page(document, number - 1));
+    if (!page) throw UserError(name + " cannot be read");
     double width = 0, height = 0;
     poppler_page_get_size(page.get(), &width, &height);
-    if (!(width > 0 && height > 0)) throw UserError(path + ": its first page has no size");
+    if (!(width > 0 && height > 0)) throw UserError(name + " has no size");
     std::string svg;
     {
         const SurfaceOwner surface(
@@ -90,7 +95,7 @@ std::string pdfFirstPage(const std::string& path, const std::string& bytes) {
         }
         cairo_surface_finish(surface.get());
         if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-            throw UserError(path + ": its first page could not be drawn");
+            throw UserError(name + " could not be drawn");
     }
     return svg;
 }
@@ -302,10 +307,29 @@ bool jpegFacts(const std::string& bytes, PictureFacts& facts) {
     return false;
 }
 
+std::string designName(const std::string& path, int page) {
+    return page > 0 ? path + " page " + std::to_string(page) : path;
+}
+
+std::string designName(const LoadedDesign& design) {
+    return designName(design.path, design.page);
+}
+
+int pdfPageCount(const std::string& path) {
+    const std::string bytes = readFile(path);
+    if (bytes.compare(0, 5, "%PDF-") != 0) return 0;
+    const BytesOwner data(g_bytes_new(bytes.data(), bytes.size()));
+    return poppler_document_get_n_pages(openPdf(path, data).get());
+}
+
 LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
-                        const std::vector<std::string>& cutSpots) {
+                        std::optional<int> page, const std::vector<std::string>& cutSpots) {
     const std::string bytes = readFile(path);
     if (bytes.empty()) throw UserError(path + " is empty");
+    const bool pdf = bytes.compare(0, 5, "%PDF-") == 0;
+    if (page && !pdf)
+        throw UserError(path + "#" + std::to_string(*page) +
+                        ": only a PDF has pages to choose from");
     PictureFacts facts;
     if (pngFacts(bytes, facts)) {
         const page_size size = pictureSize(facts);
@@ -315,17 +339,24 @@ LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
         const page_size size = pictureSize(facts);
         return {path, size, imageElement("image/jpeg", bytes, size), {}, {}};
     }
-    if (bytes.compare(0, 5, "%PDF-") == 0) {
-        // The cut lines come out of the page before it is drawn, so that they never print.
-        const SpotCutPdf spot = takeSpotCutPathsFromPdf(path, bytes, cutSpots);
-        LoadedDesign design = svgDesign(path, pdfFirstPage(path, spot.bytes), idPrefix, {});
-        if (!spot.pages.empty() && !spot.pages.front().paths.empty()) {
-            design.spotCutLines = spotCutRings(spot.pages.front(), path);
-            design.spotName = spot.pages.front().spotName;
-        }
-        return design;
+    if (!pdf) return svgDesign(path, bytes, idPrefix, cutSpots);
+    // The cut lines come out of the pages before they are drawn, so that they never print.
+    const SpotCutPdf spot = takeSpotCutPathsFromPdf(path, bytes, cutSpots);
+    const BytesOwner data(g_bytes_new(spot.bytes.data(), spot.bytes.size()));
+    const PdfDocument document = openPdf(path, data);
+    const int pages = poppler_document_get_n_pages(document.get());
+    const int number = page.value_or(1);
+    if (number < 1 || number > pages)
+        throw UserError(path + " has " + std::to_string(pages) + (pages == 1 ? " page" : " pages") +
+                        ": there is no page " + std::to_string(number));
+    LoadedDesign design = svgDesign(path, pdfPage(path, document.get(), number), idPrefix, {});
+    design.page = number;
+    const std::size_t index = static_cast<std::size_t>(number - 1);
+    if (index < spot.pages.size() && !spot.pages[index].paths.empty()) {
+        design.spotCutLines = spotCutRings(spot.pages[index], designName(design));
+        design.spotName = spot.pages[index].spotName;
     }
-    return svgDesign(path, bytes, idPrefix, cutSpots);
+    return design;
 }
 
 std::string sheetDocument(const page_size& page, const std::string& body) {

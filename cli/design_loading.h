@@ -1,9 +1,10 @@
 // A customer's design as one SVG element to place on a sheet: an SVG document as a nested
-// viewport, a PNG or JPEG as an embedded image, a PDF's first page drawn by poppler into SVG
-// through cairo (its vector art stays vector). Whatever the design, the element covers the
-// rectangle from the origin to its size, in points.
+// viewport, a PNG or JPEG as an embedded image, a PDF's page drawn by poppler into SVG through
+// cairo (its vector art stays vector); each page of a PDF is a design of its own. Whatever the
+// design, the element covers the rectangle from the origin to its size, in points.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "outline/polygon.h"
@@ -22,12 +23,24 @@ struct LoadedDesign {
     // of `element`, in the design's points. None when the design has none.
     outline::Rings spotCutLines;
     std::string spotName;  // that colour's name as the design gives it
+    int page = 0;          // of a PDF, from 1; 0 for the other kinds
 };
 
-// Throws UserError naming the file when it cannot be read as any of the four kinds, is empty or
-// has no size, or when a line stroked in one of `cutSpots` is not closed.
+// The design as messages and the summary name it: its file, and of a PDF the page
+// ("flyer.pdf page 2").
+std::string designName(const LoadedDesign& design);
+std::string designName(const std::string& path, int page);
+
+// The design a file holds: for a PDF the page given (from 1), else its first. Throws UserError
+// naming the file when it cannot be read as any of the four kinds, is empty or has no size, for
+// a page it has not or a page given of another kind, or when a line stroked in one of
+// `cutSpots` is not closed.
 LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
+                        std::optional<int> page = std::nullopt,
                         const std::vector<std::string>& cutSpots = defaultCutSpotNames());
+
+// How many pages the file has when it is a PDF, else 0. Throws UserError when it cannot be read.
+int pdfPageCount(const std::string& path);
 
 // An SVG document with the namespaces a sheet uses, of the given page size, holding `body`.
 std::string sheetDocument(const page_size& page, const std::string& body);

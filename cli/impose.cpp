@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "design_preflight.h"
 #include "files.h"
 #include "impose_parts.h"
 #include "interruption.h"
@@ -54,7 +55,7 @@ void checkRequest(const ImposeRequest& r) {
 // artwork they leave printed (the bleed around them).
 void takeSpotCutLines(ImposedDesign& d) {
     d.cutLines = d.loaded.spotCutLines;
-    const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
+    const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), designName(d.loaded));
     ContourSettings printed;
     printed.offset = 0;
     outline::Rings both = d.cutLines;
@@ -68,22 +69,43 @@ std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
         ImposedDesign d;
-        d.loaded = loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-", r.cutSpots);
+        d.loaded = loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-",
+                              r.designs[i].page, r.cutSpots);
         if (!d.loaded.spotCutLines.empty()) {
             takeSpotCutLines(d);
         } else {
-            const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
+            const SvgSheet alone =
+                SvgSheet::fromText(designSheetText(d.loaded), designName(d.loaded));
             ContourSettings contour;
             contour.offset = r.offset;
             d.cutLines = cutLinesAroundArtwork(alone, contour);
             d.keptApart = d.cutLines;
         }
-        if (d.cutLines.empty()) throw UserError(d.loaded.path + " draws nothing to cut around");
+        if (d.cutLines.empty())
+            throw UserError(designName(d.loaded) + " draws nothing to cut around");
         d.copies = r.designs[i].copies;
         d.area = outline::coveredArea(d.cutLines);
         designs.push_back(std::move(d));
     }
     return designs;
+}
+
+// Every page of a PDF a design of its own with the count given, unless the design names one.
+std::vector<DesignArgument> everyPageApart(const std::vector<DesignArgument>& designs) {
+    std::vector<DesignArgument> apart;
+    for (const DesignArgument& d : designs) {
+        const int pages = d.page ? 0 : pdfPageCount(d.path);
+        if (pages == 0) apart.push_back(d);
+        for (int page = 1; page <= pages; ++page) apart.push_back({d.path, d.copies, page});
+    }
+    return apart;
+}
+
+// What each design prints other than its customer made it; the sheets are still made.
+void warnAboutDesigns(const std::vector<ImposedDesign>& designs, std::ostream& warnings) {
+    for (const ImposedDesign& d : designs)
+        for (const std::string& warning : designWarnings(d.loaded))
+            warnings << "tarnis impose: warning: " << warning << "\n";
 }
 
 // The copies placed on the usable area of the sheets. Throws UserError for a sheet with no room,
@@ -103,8 +125,8 @@ outline::placement placeDesigns(const ImposeRequest& r, const std::vector<Impose
     for (int misfit : outline::designsThatDoNotFit(outlines, area, placing)) {
         const ImposedDesign& d = designs[static_cast<std::size_t>(misfit)];
         const outline::box b = outline::boundsOf(d.keptApart);
-        throw UserError(d.loaded.path + " (" + mmText(b.width()) + " x " + mmText(b.height()) +
-                        " mm with its cut line) does not fit the usable " +
+        throw UserError(designName(d.loaded) + " (" + mmText(b.width()) + " x " +
+                        mmText(b.height()) + " mm with its cut line) does not fit the usable " +
                         mmText(usable.bounds.width()) + " x " + mmText(usable.bounds.height()) +
                         " mm of " + r.sheet.name);
     }
@@ -162,9 +184,12 @@ void writeImposition(const ImposeRequest& r, const std::vector<ImposedSheet>& sh
 
 }  // namespace
 
-void impose(const ImposeRequest& r, std::ostream& out) {
+void impose(const ImposeRequest& request, std::ostream& out, std::ostream& warnings) {
+    ImposeRequest r = request;
+    r.designs = everyPageApart(request.designs);
     checkRequest(r);
     const std::vector<ImposedDesign> designs = loadDesigns(r);
+    warnAboutDesigns(designs, warnings);
     const SheetSettings settings;
     const outline::placement placed = placeDesigns(r, designs, settings);
     const std::vector<ImposedSheet> sheets = sheetsOf(r, designs, placed, settings);

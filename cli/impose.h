@@ -24,11 +24,13 @@ struct SheetSize {
 };
 std::optional<SheetSize> parseSheetSize(std::string_view text);
 
-// "logo.png:200" as the file and its count; a file without a count is one copy. Throws UserError
-// for a count that is no whole number from 1 to kMaxCopies.
+// "logo.png:200" as the file and its count; a file without a count is one copy. "flyer.pdf#2:50"
+// chooses a PDF's page 2; without a page every page is a design with that count. Throws
+// UserError for a count that is no whole number from 1 to kMaxCopies, or a page that is none.
 struct DesignArgument {
     std::string path;
     int copies = 1;
+    std::optional<int> page;  // from 1
 };
 inline constexpr int kMaxCopies = 100000;
 DesignArgument parseDesignArgument(const std::string& text);
@@ -54,7 +56,8 @@ struct ImposeRequest {
 ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments);
 
 // Places the copies and writes the sheets and the summary into the request's folder, all of them
-// or none; reports them to `out`. Throws UserError.
-void impose(const ImposeRequest& request, std::ostream& out);
+// or none; reports them to `out`, and what a design prints other than its customer made it (a
+// font substituted, artwork clipped at its page edge) to `warnings`. Throws UserError.
+void impose(const ImposeRequest& request, std::ostream& out, std::ostream& warnings);
 
 }  // namespace tarnis::cli

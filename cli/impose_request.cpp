@@ -38,6 +38,20 @@ SheetSize sheetOption(const std::string& text) {
     return *size;
 }
 
+// "flyer.pdf#2": the page chosen of a PDF, unless a file of that very name exists. A "#" followed
+// by anything but a page number is part of the file's name.
+DesignArgument withChosenPage(DesignArgument design) {
+    const std::size_t hash = design.path.rfind('#');
+    if (hash == std::string::npos || pathExists(design.path)) return design;
+    const std::string page = design.path.substr(hash + 1);
+    if (page.empty() || page.find_first_not_of("0123456789") != std::string::npos) return design;
+    if (page.size() > 6 || std::stol(page) < 1)
+        throw UserError("\"" + design.path + "\": the page after the # is a number from 1");
+    design.page = static_cast<int>(std::stol(page));
+    design.path.erase(hash);
+    return design;
+}
+
 }  // namespace
 
 std::optional<SheetSize> parseSheetSize(std::string_view text) {
@@ -65,7 +79,8 @@ std::optional<SheetSize> parseSheetSize(std::string_view text) {
 
 DesignArgument parseDesignArgument(const std::string& text) {
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || pathExists(text)) return {text, 1};
+    if (colon == std::string::npos || pathExists(text))
+        return withChosenPage({text, 1, std::nullopt});
     const std::string count = text.substr(colon + 1);
     const bool digits = !count.empty() && count.size() <= 6 &&
                         count.find_first_not_of("0123456789") == std::string::npos;
@@ -73,7 +88,7 @@ DesignArgument parseDesignArgument(const std::string& text) {
     if (value < 1 || value > kMaxCopies)
         throw UserError("\"" + text + "\": the count after the colon is a whole number from 1 to " +
                         std::to_string(kMaxCopies));
-    return {text.substr(0, colon), static_cast<int>(value)};
+    return withChosenPage({text.substr(0, colon), static_cast<int>(value), std::nullopt});
 }
 
 ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {

@@ -107,10 +107,11 @@ std::string imposeSummary(const ImposeRequest& request, const std::vector<Impose
     summary["designs"] = Json::array();
     for (const ImposedDesign& design : designs) {
         const outline::box bounds = outline::boundsOf(design.cutLines);
-        Json entry = {{"file", design.loaded.path},
-                      {"copies", design.copies},
-                      {"width_mm", mm(bounds.width())},
-                      {"height_mm", mm(bounds.height())}};
+        Json entry = {{"file", design.loaded.path}};
+        if (design.loaded.page > 0) entry["page"] = design.loaded.page;
+        entry["copies"] = design.copies;
+        entry["width_mm"] = mm(bounds.width());
+        entry["height_mm"] = mm(bounds.height());
         if (!design.loaded.spotName.empty()) entry["cut_line"] = design.loaded.spotName;
         summary["designs"].push_back(std::move(entry));
     }
@@ -145,14 +146,14 @@ void reportImposition(const ImposeRequest& request, const std::vector<ImposedDes
         std::string list;
         for (const auto& [design, count] : counts)
             list += std::string(list.empty() ? " " : ", ") + std::to_string(count) + " x " +
-                    designs[static_cast<std::size_t>(design)].loaded.path;
+                    designName(designs[static_cast<std::size_t>(design)].loaded);
         out << "  " << sheet.name << ":" << list << "; " << formatNumber(sheet.usedPercent())
             << " % of the material used"
             << (size.roll ? " (" + mmText(sheet.page.height) + " mm of roll)" : "") << "\n";
     }
     for (const ImposedDesign& design : designs)
         if (!design.loaded.spotName.empty())
-            out << "  " << design.loaded.path << ": cut along the design's own "
+            out << "  " << designName(design.loaded) << ": cut along the design's own "
                 << design.loaded.spotName << " line\n";
     out << "Summary: " << request.folder << "/" << request.stem << ".json\n";
 }

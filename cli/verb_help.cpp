@@ -229,14 +229,14 @@ Options:
 )";
 
 extern const char* const kImposeUsage =
-    "tarnis impose DESIGN[:COUNT]... --sheet SIZE --out DIR [--gap LENGTH] [--offset LENGTH]\n"
-    "              [--margin LENGTH] [--rotate none|quarter|any] [--name STEM]\n"
+    "tarnis impose DESIGN[#PAGE][:COUNT]... --sheet SIZE --out DIR [--gap LENGTH]\n"
+    "              [--offset LENGTH] [--margin LENGTH] [--rotate none|quarter|any] [--name STEM]\n"
     "              [--cut-spot NAME]... [--force]";
 extern const char* const kImposeHelp =
-    R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF's first page) on
-as few sheets as it can, each copy with its cut line around its artwork as `tarnis contour`
-makes it, and writes the sheets DIR/STEM-1.svg, DIR/STEM-2.svg, ... with the artwork on a
-layer of its own, one cut line per copy on 切割层, and the marks, ticks and guide frame as
+    R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF page) on as few
+sheets as it can, each copy with its cut line around its artwork as `tarnis contour` makes it,
+and writes the sheets DIR/STEM-1.svg, DIR/STEM-2.svg, ... with the artwork on a layer of its
+own, one cut line per copy on 切割层, and the marks, ticks and guide frame as
 `tarnis marks` draws them: ready for `tarnis run`, which issues the job number. Copies are
 placed by their outlines, so that irregular shapes fit into each other, never closer than the
 gap; nothing goes inside the margin, outside the rectangle of the marks, or where the
@@ -253,6 +253,11 @@ is cut along those paths as drawn, not grown, and they are never printed: in a P
 Separation colour space of that name; in an SVG, a stroke whose swatch or gradient has that
 id or label, or any element with that id or label. Copies are then kept apart by the line
 and the artwork printed around it (a bleed). A spot line that is not closed is refused.
+Every page of a PDF is a design of its own, COUNT copies each; flyer.pdf#2:50 takes page 2
+alone. Standard error names, as warnings (the sheets are still made), a font that is not
+installed with the one its text is printed in instead (a PDF's when not embedded), and
+artwork that reaches beyond its design's own page, with how far: it is clipped at the page
+edge.
 
 Options:
   --sheet SIZE           A5, A4, A3, A2, SRA3, SRA2, WIDTHxHEIGHT with a unit (320x450mm), or a

@@ -31,6 +31,8 @@ packages=(
   # A PDF design's cut lines stroked in a spot colour (CutContour): its content streams read and
   # filtered.
   libqpdf-dev
+  # A design's fonts that are not installed: what fontconfig prints them in (fc-match checks it).
+  libfontconfig-dev fontconfig
   # The cut lines' reference drawing in the tests, and the benchmark's floor.
   librsvg2-bin
   # CPack's dependency lookup runs `file`, the package test formats the man page with groff,
@@ -39,7 +41,7 @@ packages=(
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
   wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape fakeroot lintian
-  file groff rsvg-convert)
+  file groff rsvg-convert fc-match)
 need_apt=0
 for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; done
 [ -f /usr/include/nlohmann/json.hpp ] || need_apt=1
@@ -57,7 +59,7 @@ for f in /usr/include/pugixml.hpp /usr/lib/x86_64-linux-gnu/cmake/2Geom/2GeomCon
   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/include/boost/operators.hpp \
   /usr/lib/x86_64-linux-gnu/libgsl.so /usr/lib/x86_64-linux-gnu/libdouble-conversion.so \
   /usr/include/polyclipping/clipper.hpp /usr/include/poppler/glib/poppler.h \
-  /usr/include/qpdf/QPDF.hh; do
+  /usr/include/qpdf/QPDF.hh /usr/include/fontconfig/fontconfig.h; do
   [ -e "$f" ] || need_apt=1
 done
 # The job ledger: a PostgreSQL server for its tests, libpq for the program; unixODBC and the
