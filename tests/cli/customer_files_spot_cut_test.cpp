@@ -340,7 +340,10 @@ TEST(CustomerFiles, OpenSpotLineIsRefused) {
         writeAll(design, c.content);
         const Imposed imposed = imposeDesign(folder, design);
         EXPECT_EQ(imposed.result.status, 1);
-        EXPECT_NE(imposed.result.err.find(design + ": its CutContour line is not closed"),
+        // A PDF's design is one of its pages, and named so.
+        const bool pdf = std::string(c.name) == "pdf";
+        const std::string named = pdf ? design + " page 1" : design;
+        EXPECT_NE(imposed.result.err.find(named + ": its CutContour line is not closed"),
                   std::string::npos)
             << imposed.result.err;
         EXPECT_FALSE(std::filesystem::exists(imposed.out));
