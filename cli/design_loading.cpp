@@ -12,6 +12,7 @@
 #include "design_styles.h"
 #include "files.h"
 #include "library_owners.h"
+#include "raster_images.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
@@ -21,9 +22,6 @@
 namespace tarnis::cli {
 
 namespace {
-
-// Pictures that state no resolution are taken at the resolution print files are made for.
-constexpr double kDefaultDpi = 300;
 
 unsigned readBig(const std::string& bytes, std::size_t at, int count) {
     unsigned value = 0;
@@ -57,7 +55,7 @@ std::string imageElement(const std::string& mime, const std::string& bytes, cons
 }
 
 page_size pictureSize(const PictureFacts& facts) {
-    const double dpi = facts.dpi > 0 ? facts.dpi : kDefaultDpi;
+    const double dpi = facts.dpi > 0 ? facts.dpi : kDefaultPictureDpi;
     return {facts.width / dpi * 72, facts.height / dpi * 72};
 }
 
@@ -182,7 +180,39 @@ LoadedDesign svgDesign(const std::string& path, const std::string& text,
     return {path, {*width, *height}, element.str()};
 }
 
+// A PNG or JPEG placed upright: turned as its EXIF orientation says, as every viewer shows it (the
+// turned pixels are embedded, so that every renderer draws them so).
+LoadedDesign rasterDesign(const std::string& path, std::string mime, const std::string& bytes,
+                          PictureFacts facts) {
+    const int orientation = exifOrientation(bytes);
+    std::string picture = bytes;
+    if (orientation != 1) {
+        picture = uprightPng(bytes, orientation, path);
+        mime = "image/png";
+        if (orientation >= 5) std::swap(facts.width, facts.height);  // a quarter turn
+    }
+    const page_size size = pictureSize(facts);
+    LoadedDesign design{path, size, imageElement(mime, picture, size)};
+    design.raster = true;
+    design.statedDpi = facts.dpi;
+    return design;
+}
+
 }  // namespace
+
+void resizeDesign(LoadedDesign& design, double width) {
+    pugi::xml_document document;
+    document.load_buffer(design.element.data(), design.element.size(),
+                         pugi::parse_default | pugi::parse_ws_pcdata);
+    pugi::xml_node root = document.document_element();
+    const page_size size{width, design.size.height * width / design.size.width};
+    root.attribute("width").set_value(formatNumber(size.width).c_str());
+    root.attribute("height").set_value(formatNumber(size.height).c_str());
+    std::ostringstream element;
+    root.print(element, "", pugi::format_raw);
+    design.element = element.str();
+    design.size = size;
+}
 
 bool pngFacts(const std::string& bytes, PictureFacts& facts) {
     if (bytes.size() < 33 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
@@ -242,14 +272,8 @@ LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix) {
     const std::string bytes = readFile(path);
     if (bytes.empty()) throw UserError(path + " is empty");
     PictureFacts facts;
-    if (pngFacts(bytes, facts)) {
-        const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/png", bytes, size)};
-    }
-    if (jpegFacts(bytes, facts)) {
-        const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/jpeg", bytes, size)};
-    }
+    if (pngFacts(bytes, facts)) return rasterDesign(path, "image/png", bytes, facts);
+    if (jpegFacts(bytes, facts)) return rasterDesign(path, "image/jpeg", bytes, facts);
     if (bytes.compare(0, 5, "%PDF-") == 0)
         return svgDesign(path, pdfFirstPage(path, bytes), idPrefix);
     return svgDesign(path, bytes, idPrefix);

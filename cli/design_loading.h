@@ -16,7 +16,17 @@ struct LoadedDesign {
     // One <svg> element with its namespaces, every id in it prefixed so that several designs
     // share a document, and its style sheets applied to its own elements and taken out.
     std::string element;
+    // A PNG or JPEG: the resolution it states (pixels per inch), 0 when it states none and was
+    // placed at kDefaultPictureDpi.
+    bool raster = false;
+    double statedDpi = 0;
 };
+
+// Pictures that state no resolution are taken at the resolution print files are made for.
+inline constexpr double kDefaultPictureDpi = 300;
+
+// The design drawn `width` points wide, its height in proportion.
+void resizeDesign(LoadedDesign& design, double width);
 
 // Throws UserError naming the file when it cannot be read as any of the four kinds, is empty or
 // has no size.

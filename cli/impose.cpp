@@ -10,6 +10,7 @@
 #include "files.h"
 #include "impose_parts.h"
 #include "outline/sheet_zones.h"
+#include "svg_number.h"
 #include "svg_sheet.h"
 #include "user_error.h"
 
@@ -49,16 +50,28 @@ void checkRequest(const ImposeRequest& r) {
                         std::to_string(kMaxCopies) + " at once");
 }
 
+// A picture that states no resolution is placed at the resolution print files are made for.
+std::string resolutionNote(const LoadedDesign& design) {
+    return design.path + " states no resolution: placed at " + formatNumber(kDefaultPictureDpi) +
+           " dpi, " + mmText(design.size.width) + " x " + mmText(design.size.height) + " mm (" +
+           design.path + "@WIDTH prints it at another width)";
+}
+
 // Each design loaded, with its cut lines as `tarnis contour` makes them.
 std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
         ImposedDesign d;
         d.loaded = loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-");
+        if (r.designs[i].width) resizeDesign(d.loaded, *r.designs[i].width);
+        if (d.loaded.raster && d.loaded.statedDpi <= 0 && !r.designs[i].width)
+            d.notes.push_back(resolutionNote(d.loaded));
         const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
         ContourSettings contour;
         contour.offset = r.offset;
-        d.cutLines = cutLinesAroundArtwork(alone, contour);
+        contour.minOpacity = r.minOpacity;
+        contour.raster.removeBackground = r.removeBackground;
+        d.cutLines = cutLinesAroundArtwork(alone, contour, {}, &d.notes);
         if (d.cutLines.empty()) throw UserError(d.loaded.path + " draws nothing to cut around");
         d.copies = r.designs[i].copies;
         d.area = outline::coveredArea(d.cutLines);

@@ -23,11 +23,13 @@ struct SheetSize {
 };
 std::optional<SheetSize> parseSheetSize(std::string_view text);
 
-// "logo.png:200" as the file and its count; a file without a count is one copy. Throws UserError
-// for a count that is no whole number from 1 to kMaxCopies.
+// "logo.png:200" as the file and its count; a file without a count is one copy. "@WIDTH" at the
+// end ("logo.png:200@80mm") gives the width it is printed at. Throws UserError for a count that is
+// no whole number from 1 to kMaxCopies, or a width that is no length.
 struct DesignArgument {
     std::string path;
     int copies = 1;
+    std::optional<double> width;  // points
 };
 inline constexpr int kMaxCopies = 100000;
 DesignArgument parseDesignArgument(const std::string& text);
@@ -43,6 +45,8 @@ struct ImposeRequest {
     double margin = mmToPoints(5);
     int turns = outline::placement_settings{}.turns;
     std::string stem = "sheet";
+    double minOpacity = ContourSettings::kDefaultMinOpacity;
+    std::optional<RgbColour> removeBackground;
     bool force = false;
     bool help = false;
 };

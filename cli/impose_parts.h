@@ -16,7 +16,8 @@ struct ImposedDesign {
     LoadedDesign loaded;
     outline::Rings cutLines;
     int copies = 0;
-    double area = 0;  // what its cut lines enclose
+    double area = 0;                 // what its cut lines enclose
+    std::vector<std::string> notes;  // what the user is told about it
 };
 
 struct ImposedSheet {

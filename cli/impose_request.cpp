@@ -63,9 +63,23 @@ std::optional<SheetSize> parseSheetSize(std::string_view text) {
     return SheetSize{std::string(text), {*width, *height}, h->unit == "m"};
 }
 
-DesignArgument parseDesignArgument(const std::string& text) {
+// "DESIGN@80mm": the design and its printed width; the whole text when it ends in no width.
+std::pair<std::string, std::optional<double>> splitWidth(const std::string& text) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos || pathExists(text)) return {text, std::nullopt};
+    const std::optional<NumberAndUnit> length = splitNumberAndUnit(text.substr(at + 1));
+    const std::optional<double> width =
+        length ? inPoints(length->value, length->unit) : std::nullopt;
+    if (!width || !(*width >= mmToPoints(1)) || *width > mmToPoints(50000))
+        throw UserError("\"" + text +
+                        "\": the width after the @ is a length such as 80mm (1 mm to 50 m)");
+    return {text.substr(0, at), width};
+}
+
+DesignArgument parseDesignArgument(const std::string& whole) {
+    const auto [text, width] = splitWidth(whole);
     const std::size_t colon = text.rfind(':');
-    if (colon == std::string::npos || pathExists(text)) return {text, 1};
+    if (colon == std::string::npos || pathExists(text)) return {text, 1, width};
     const std::string count = text.substr(colon + 1);
     const bool digits = !count.empty() && count.size() <= 6 &&
                         count.find_first_not_of("0123456789") == std::string::npos;
@@ -73,7 +87,7 @@ DesignArgument parseDesignArgument(const std::string& text) {
     if (value < 1 || value > kMaxCopies)
         throw UserError("\"" + text + "\": the count after the colon is a whole number from 1 to " +
                         std::to_string(kMaxCopies));
-    return {text.substr(0, colon), static_cast<int>(value)};
+    return {text.substr(0, colon), static_cast<int>(value), width};
 }
 
 ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
@@ -100,6 +114,10 @@ ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
         } else if (auto rotate = at.value("--rotate")) {
             r.turns =
                 choiceOption<int>(*rotate, "--rotate", {{"none", 1}, {"quarter", 4}, {"any", 24}});
+        } else if (auto colour = at.value("--remove-background")) {
+            r.removeBackground = colourOption(*colour, "--remove-background");
+        } else if (auto opacity = at.value("--min-opacity")) {
+            r.minOpacity = percentOption(*opacity, "--min-opacity");
         } else if (auto name = at.value("--name")) {
             r.stem = stemOption(*name);
         } else if (at.isOption()) {

@@ -107,10 +107,12 @@ std::string imposeSummary(const ImposeRequest& request, const std::vector<Impose
     summary["designs"] = Json::array();
     for (const ImposedDesign& design : designs) {
         const outline::box bounds = outline::boundsOf(design.cutLines);
-        summary["designs"].push_back({{"file", design.loaded.path},
-                                      {"copies", design.copies},
-                                      {"width_mm", mm(bounds.width())},
-                                      {"height_mm", mm(bounds.height())}});
+        Json entry = {{"file", design.loaded.path},
+                      {"copies", design.copies},
+                      {"width_mm", mm(bounds.width())},
+                      {"height_mm", mm(bounds.height())}};
+        if (!design.notes.empty()) entry["notes"] = design.notes;
+        summary["designs"].push_back(std::move(entry));
     }
     summary["sheets"] = Json::array();
     for (const ImposedSheet& sheet : sheets) {
@@ -148,6 +150,8 @@ void reportImposition(const ImposeRequest& request, const std::vector<ImposedDes
             << " % of the material used"
             << (size.roll ? " (" + mmText(sheet.page.height) + " mm of roll)" : "") << "\n";
     }
+    for (const ImposedDesign& design : designs)
+        for (const std::string& note : design.notes) out << "note: " << note << "\n";
     out << "Summary: " << request.folder << "/" << request.stem << ".json\n";
 }
 

@@ -132,28 +132,32 @@ std::string linkedImageBytes(const std::string& href, const std::string& sheetFo
 
 }  // namespace
 
-bool checkImages(const SvgSheet& sheet) {
+std::string sheetFolderOf(const std::string& sheetName) {
     std::unique_ptr<char, decltype(&std::free)> folder(
-        ::realpath(folderOf(sheet.name()).c_str(), nullptr), &std::free);
-    const std::string sheetFolder = folder ? folder.get() : folderOf(sheet.name());
+        ::realpath(folderOf(sheetName).c_str(), nullptr), &std::free);
+    return folder ? folder.get() : folderOf(sheetName);
+}
+
+std::string imageBytes(const std::string& href, const std::string& sheetFolder,
+                       const std::string& where) {
+    const std::string scheme = schemeOf(href);
+    if (scheme == "data") return dataUrlBytes(href, where);
+    if (!scheme.empty())
+        throw UserError(where + ": the image is named by the URL \"" + href.substr(0, 80) +
+                        "\": tarnis fetches nothing; save the image beside the sheet or "
+                        "embed it");
+    return linkedImageBytes(href, sheetFolder, where);
+}
+
+bool checkImages(const SvgSheet& sheet) {
+    const std::string sheetFolder = sheetFolderOf(sheet.name());
     const std::vector<SvgSheet::ImageReference> images = sheet.imageReferences();
     // A sheet of one sticker repeated shows the same image many times: each is decoded once.
     std::unordered_set<std::string_view> checked;
     for (const SvgSheet::ImageReference& image : images) {
         if (image.href.empty() || image.href.front() == '#' || !checked.insert(image.href).second)
             continue;
-        const std::string scheme = schemeOf(image.href);
-        std::string bytes;
-        if (scheme == "data")
-            bytes = dataUrlBytes(image.href, image.where);
-        else if (!scheme.empty())
-            throw UserError(image.where + ": the image is named by the URL \"" +
-                            image.href.substr(0, 80) +
-                            "\": tarnis fetches nothing; save the image beside the sheet or "
-                            "embed it");
-        else
-            bytes = linkedImageBytes(image.href, sheetFolder, image.where);
-        requireDecodable(bytes, image.where);
+        requireDecodable(imageBytes(image.href, sheetFolder, image.where), image.where);
     }
     return !images.empty();
 }

@@ -14,4 +14,12 @@ inline constexpr double kMaxImagePixels = 64e6;
 // file in the sheet's folder or below it, or one named by a URL (never fetched).
 bool checkImages(const SvgSheet& sheet);
 
+// The folder a sheet's linked images are read under: the sheet's own, resolved.
+std::string sheetFolderOf(const std::string& sheetName);
+
+// The bytes of an image a sheet refers to by `href` (a data: URL, or a file under `sheetFolder`),
+// as checkImages reads them. Throws UserError naming `where`.
+std::string imageBytes(const std::string& href, const std::string& sheetFolder,
+                       const std::string& where);
+
 }  // namespace tarnis::cli
