@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <utility>
@@ -181,6 +182,26 @@ std::string base64(const std::string& bytes) {
     return text.get();
 }
 
+// What the cut line is traced from for one picture: a data: URL of its pixels with the background
+// removed, or "" to trace the picture itself (told when its border is opaque).
+std::string tracedHref(const std::string& bytes, const std::string& name,
+                       const RasterTracing& tracing, std::vector<std::string>& notes) {
+    const Pixbuf pixbuf = decoded(bytes, name);
+    const Pixels pixels = pixelsOf(pixbuf.get());
+    if (tracing.removeBackground) {
+        removeBackground(pixels, *tracing.removeBackground);
+        return "data:image/png;base64," + base64(pngBytes(pixbuf.get(), name));
+    }
+    if (opaqueBorder(pixels)) {
+        const std::string colour = colourName(pixels.at(0, 0));
+        notes.push_back(name +
+                        " has no transparency: its cut line is the image's rectangle; "
+                        "--remove-background " +
+                        colour + " cuts around what is not " + colour);
+    }
+    return "";
+}
+
 }  // namespace
 
 int exifOrientation(const std::string& bytes) {
@@ -225,31 +246,27 @@ std::string artworkForTracing(const std::string& artworkText, const std::string&
         return artworkText;
     const std::string sheetFolder = sheetFolderOf(sheetName);
     bool changed = false;
+    std::map<std::string, std::string> traced;  // each link, and what replaces it ("": itself)
     std::vector<pugi::xml_node> pending = {document.document_element()};
     while (!pending.empty()) {
         const pugi::xml_node node = pending.back();
         pending.pop_back();
-        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
             if (child.type() == pugi::node_element) pending.push_back(child);
         if (localName(node.name()) != "image") continue;
         pugi::xml_attribute href = hrefOf(node);
         const std::string link(trimmed(href.value()));
         if (link.empty() || link[0] == '#') continue;
-        const bool embedded = lowerCase(link.substr(0, 5)) == "data:";
-        const std::string name = embedded ? sheetName : link;
-        const Pixbuf pixbuf = decoded(imageBytes(link, sheetFolder, sheetName), name);
-        const Pixels pixels = pixelsOf(pixbuf.get());
-        if (tracing.removeBackground) {
-            removeBackground(pixels, *tracing.removeBackground);
-            href.set_value(
-                ("data:image/png;base64," + base64(pngBytes(pixbuf.get(), name))).c_str());
+        // A picture shown many times (a sheet of one sticker) is decoded once.
+        const auto [done, fresh] = traced.try_emplace(link);
+        if (fresh) {
+            const bool embedded = lowerCase(link.substr(0, 5)) == "data:";
+            done->second = tracedHref(imageBytes(link, sheetFolder, sheetName),
+                                      embedded ? sheetName : link, tracing, notes);
+        }
+        if (!done->second.empty()) {
+            href.set_value(done->second.c_str());
             changed = true;
-        } else if (opaqueBorder(pixels)) {
-            const std::string colour = colourName(pixels.at(0, 0));
-            notes.push_back(name +
-                            " has no transparency: its cut line is the image's "
-                            "rectangle; --remove-background " +
-                            colour + " cuts around what is not " + colour);
         }
     }
     if (!changed) return artworkText;

@@ -247,6 +247,46 @@ TEST(CustomerImages, AnOpaqueWhiteGroundIsToldOrRemovedForTheCutLine) {
     EXPECT_TRUE(red(page.at({centre.x + mmToPoints(3.5), centre.y})));
 }
 
+// The same options on a sheet's linked picture, for `contour` (and so for `run --contour`).
+TEST(CustomerImages, ContourTakesTheSameOptionsOnASheetsPicture) {
+    TemporaryFolder folder;
+    test::writeAll(folder / "logo.jpg", picture(300, 200, discOnWhite, "jpeg"));
+    const std::string sheet = folder / "sheet.svg";
+    test::writeAll(sheet,
+                   test::svgDocument(test::layer("Art",
+                                                 "<image x=\"20\" y=\"20\" width=\"72\" "
+                                                 "height=\"48\" xlink:href=\"logo.jpg\"/>"),
+                                     R"(width="200pt" height="200pt" viewBox="0 0 200 200")"));
+    struct Case {
+        std::vector<std::string> options;
+        double width;  // mm, of the cut line less 1 mm each side
+        bool told;
+    };
+    const Case cases[] = {
+        {{}, 25.4, true},
+        {{"--remove-background", "#fff"}, 10.16, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.size());
+        const std::string out = folder / "out.svg";
+        std::vector<std::string> arguments = {"contour",  sheet, "-o",     out,
+                                              "--offset", "1mm", "--force"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const test::ProgramResult result = test::runProgram(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out.find("logo.jpg has no transparency") != std::string::npos, c.told)
+            << result.out;
+        const std::vector<outline::Rings> lines = cutLinesOf(out);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NEAR(mmOf(outline::boundsOf(lines.front()).width() - 2 * kOffset), c.width, 0.15);
+    }
+    const test::ProgramResult alone =
+        test::runProgram({"run", sheet, "--out", folder.path(), "--min-opacity", "20%"});
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("go with --contour LENGTH"), std::string::npos) << alone.err;
+    EXPECT_EQ(test::runProgram({"contour", sheet, "--remove-background", "beige"}).status, 2);
+}
+
 TEST(CustomerImages, FaintInkOutsideTheCutLineIsToldOrCutAround) {
     TemporaryFolder folder;
     const std::string shadow = folder / "shadow.png";
