@@ -63,10 +63,15 @@ std::optional<SheetSize> parseSheetSize(std::string_view text) {
     return SheetSize{std::string(text), {*width, *height}, h->unit == "m"};
 }
 
-// "DESIGN@80mm": the design and its printed width; the whole text when it ends in no width.
+namespace {
+
+// "DESIGN@80mm": the design and its printed width; the whole text when it ends in no width (a
+// file of that name, or an "@" before the count: "logo@2x.png:10").
 std::pair<std::string, std::optional<double>> splitWidth(const std::string& text) {
     const std::size_t at = text.rfind('@');
-    if (at == std::string::npos || pathExists(text)) return {text, std::nullopt};
+    if (at == std::string::npos || pathExists(text) ||
+        text.find_first_of(":/", at) != std::string::npos)
+        return {text, std::nullopt};
     const std::optional<NumberAndUnit> length = splitNumberAndUnit(text.substr(at + 1));
     const std::optional<double> width =
         length ? inPoints(length->value, length->unit) : std::nullopt;
@@ -75,6 +80,8 @@ std::pair<std::string, std::optional<double>> splitWidth(const std::string& text
                         "\": the width after the @ is a length such as 80mm (1 mm to 50 m)");
     return {text.substr(0, at), width};
 }
+
+}  // namespace
 
 DesignArgument parseDesignArgument(const std::string& whole) {
     const auto [text, width] = splitWidth(whole);

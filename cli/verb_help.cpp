@@ -118,9 +118,9 @@ The artwork is everything the sheet draws outside the cut and crease layers, the
 guide frame and QR layers, as a renderer draws it: fills, strokes with their width, text,
 and raster images (PNG, JPEG, embedded or linked) by their own transparency; what is hidden
 is not artwork. A point is covered where the artwork is at least half opaque (--min-opacity).
-Pictures are drawn upright as their EXIF orientation says. A picture opaque all along its
-border is cut as its rectangle, and told; ink fainter than the minimum opacity (a shadow, a
-glow) that reaches more than 0.5 mm outside the cut line is told too. Each cut line
+A picture opaque all along its border is cut as its rectangle, and told; ink fainter than the
+minimum opacity (a shadow, a glow) that reaches more than 0.5 mm outside the cut line is told
+too. Each cut line
 runs at the offset from the nearest covered point (within 0.1 mm); holes inside a design are
 not cut, and designs whose grown outlines touch share one line. The crease layer is never
 touched.
