@@ -130,6 +130,10 @@ SheetArguments parseSheetArguments(const Verb& verb, const std::vector<std::stri
             options.minArea = areaOption(*area, "--min-area");
         } else if (argument == "--replace" && cutLines) {
             options.replace = true;
+        } else if (auto colour = at.value("--remove-background"); colour && cutLines) {
+            options.removeBackground = colourOption(*colour, "--remove-background");
+        } else if (auto opacity = at.value("--min-opacity"); opacity && cutLines) {
+            options.minOpacity = percentOption(*opacity, "--min-opacity");
         } else if (auto cut = at.value("--cut-layer"); cut && verb.has(kToolLayers)) {
             options.layers.cut = *cut;
         } else if (auto crease = at.value("--crease-layer"); crease && verb.has(kToolLayers)) {
@@ -150,8 +154,11 @@ SheetArguments parseSheetArguments(const Verb& verb, const std::vector<std::stri
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
     checkToolLayers(options.layers);
     refuseCounterWithLedger(options.counter.has_value(), options.ledger);
-    if (verb.has(kContour) && !options.contourOffset && (options.minArea || options.replace))
-        throw UsageError("--min-area and --replace go with --contour LENGTH");
+    if (verb.has(kContour) && !options.contourOffset &&
+        (options.minArea || options.replace || options.removeBackground || options.minOpacity))
+        throw UsageError(
+            "--min-area, --replace, --remove-background and --min-opacity go with --contour "
+            "LENGTH");
     return parsed;
 }
 

@@ -204,6 +204,8 @@ ContourSettings contourSettings(const VerbOptions& options) {
     ContourSettings settings;
     if (options.contourOffset) settings.offset = *options.contourOffset;
     if (options.minArea) settings.minArea = *options.minArea;
+    if (options.minOpacity) settings.minOpacity = *options.minOpacity;
+    settings.raster.removeBackground = options.removeBackground;
     return settings;
 }
 
@@ -211,12 +213,15 @@ std::string inMillimetres(double points) {
     return formatNumber(std::round(pointsToMm(points) * 100) / 100) + " mm";
 }
 
-// The cut lines made from the artwork and written to the cut layer; how many there are.
-std::size_t makeCutLines(SvgSheet& sheet, const VerbOptions& options) {
+// The cut lines made from the artwork and written to the cut layer; how many there are. What the
+// user should know of them is reported as notes.
+std::size_t makeCutLines(SvgSheet& sheet, const VerbOptions& options, std::ostream& report) {
     requireCutLayerFree(sheet, options.replace, options.layers.cut);
+    std::vector<std::string> notes;
     const outline::Rings lines =
-        cutLinesAroundArtwork(sheet, contourSettings(options), options.layers);
+        cutLinesAroundArtwork(sheet, contourSettings(options), options.layers, &notes);
     requireLinesOnPage(lines, sheet, contourSettings(options).offset);
+    for (const std::string& note : notes) report << "note: " << note << "\n";
     writeCutLines(sheet, lines, options.replace, options.layers.cut);
     return lines.size();
 }
@@ -291,7 +296,7 @@ void contourCommand(const std::string& sheetPath, const VerbOptions& options,
                     std::ostream& report) {
     SvgSheet sheet = loadSheet(sheetPath);
     const std::string destination = sheetDestination(sheetPath, options);
-    const std::size_t lines = makeCutLines(sheet, options);
+    const std::size_t lines = makeCutLines(sheet, options, report);
     writeFileAtomically(destination, sheet.text());
     report << destination << ": " << lines << (lines == 1 ? " cut line" : " cut lines")
            << " around the artwork, " << inMillimetres(contourSettings(options).offset) << " out\n";
@@ -334,7 +339,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     checkImages(sheet);
     const std::vector<std::string> replaced = numbersOn(sheet);
     // The cut lines first: the marks and the QR label are no artwork.
-    const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options) : 0;
+    const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options, report) : 0;
     // The job, and every output whose name is known, are checked before a number is spent. The
     // paths are read once, from the sheet as given (told about as the user drew it): neither the
     // marks nor the QR layer change a tool layer's paths.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster_images.h"
 #include "sheet_layout.h"
 #include "svg_sheet.h"
 
@@ -24,6 +25,8 @@ struct VerbOptions {
     std::optional<double> contourOffset;
     std::optional<double> minArea;  // --min-area, in square points
     bool replace = false;           // --replace: the cut layer's paths give way to the new lines
+    std::optional<RgbColour> removeBackground;  // --remove-background COLOUR
+    std::optional<double> minOpacity;           // --min-opacity, as a fraction of 1
 };
 
 // "M": marks, ticks and guide frame written into the sheet (in place, or to the output).

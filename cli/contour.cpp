@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "outline/coverage_tracing.h"
+#include "outline/polygon.h"
 #include "rendering.h"
 #include "sheet_images.h"
 #include "svg_number.h"
@@ -36,21 +38,56 @@ double coverageDpi(const page_size& page) {
     return std::min(kContourDpi, kMaxSide / (page.width / 72) * 0.999);
 }
 
-outline::Rings traceArtwork(const SvgSheet& sheet, const ToolLayers& tools) {
+// Ink from this alpha on (of 255) is told when it reaches beyond the cut line: below it, the
+// faint end of a soft shadow that nobody sees on print.
+constexpr unsigned char kVisibleInkAlpha = 13;  // 5 %
+
+// What the artwork covers from the minimum opacity on, and what it covers with any visible ink
+// (nothing when the two are the same).
+struct TracedArtwork {
+    outline::Rings covered;
+    outline::Rings inked;
+};
+
+unsigned char alphaOf(double opacity) {
+    return static_cast<unsigned char>(std::clamp(std::lround(opacity * 255), 1L, 255L));
+}
+
+TracedArtwork traceArtwork(const SvgSheet& sheet, const std::string& artworkText,
+                           double minOpacity) {
     const double dpi = coverageDpi(sheet.page());
     const PictureSize size = pictureSize(sheet.page(), dpi);
-    outline::CoverageTracer tracer({static_cast<int>(size.width), 72 / dpi, {0, 0}},
-                                   kTraceTolerance);
+    const outline::PictureGrid grid{static_cast<int>(size.width), 72 / dpi, {0, 0}};
+    const unsigned char coveredAlpha = alphaOf(minOpacity);
+    outline::CoverageTracer tracer(grid, kTraceTolerance, coveredAlpha);
+    std::optional<outline::CoverageTracer> inkTracer;
+    if (coveredAlpha > kVisibleInkAlpha) inkTracer.emplace(grid, kTraceTolerance, kVisibleInkAlpha);
     renderCoverage(
-        sheet.artworkText(tools), sheet.name(), sheet.page(), dpi, size,
-        [&](const unsigned char* alpha) {
+        artworkText, sheet.name(), sheet.page(), dpi, size, [&](const unsigned char* alpha) {
             tracer.addRow(alpha);
-            if (tracer.finishedPoints() > kMaxTracedPoints)
+            if (inkTracer) inkTracer->addRow(alpha);
+            if (tracer.finishedPoints() > kMaxTracedPoints ||
+                (inkTracer && inkTracer->finishedPoints() > kMaxTracedPoints))
                 throw UserError(sheet.name() +
                                 ": the artwork's outline is too fine to cut (more than " +
                                 std::to_string(kMaxTracedPoints) + " points)");
         });
-    return tracer.finish();
+    return {tracer.finish(), inkTracer ? inkTracer->finish() : outline::Rings{}};
+}
+
+// Whether ink fainter than the minimum opacity reaches beyond the cut line by more than
+// kFaintInkReach (a sliver of less than 0.1 mm2 is an edge's anti-aliasing, not ink).
+bool faintInkOutside(const outline::Rings& inked, const outline::Rings& lines) {
+    if (inked.empty()) return false;
+    constexpr double kArcTolerance = 0.01;
+    const outline::Rings allowed =
+        outline::grow(outline::unite(lines), kFaintInkReach, kArcTolerance);
+    constexpr double kSliver = 0.1 * (72 / 25.4) * (72 / 25.4);
+    return outline::coveredArea(outline::difference(inked, allowed)) > kSliver;
+}
+
+std::string percentText(double fraction) {
+    return formatNumber(std::round(fraction * 1000) / 10) + " %";
 }
 
 std::string upToTenth(double points) {
@@ -60,9 +97,14 @@ std::string upToTenth(double points) {
 }  // namespace
 
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
-                                     const ToolLayers& tools) {
+                                     const ToolLayers& tools, std::vector<std::string>* notes) {
     const bool images = checkImages(sheet);
-    const outline::Rings coverage = traceArtwork(sheet, tools);
+    std::vector<std::string> told;
+    const std::string artwork =
+        images ? artworkForTracing(sheet.artworkText(tools), sheet.name(), settings.raster, told)
+               : sheet.artworkText(tools);
+    const TracedArtwork traced = traceArtwork(sheet, artwork, settings.minOpacity);
+    const outline::Rings& coverage = traced.covered;
     if (coverage.empty())
         throw UserError(sheet.name() +
                         ": nothing is drawn outside the tool layers: no cut line made");
@@ -85,6 +127,11 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
                             std::to_string(kMaxLayerSegments) +
                             " on a layer): the artwork's outline is too fine");
     }
+    if (faintInkOutside(traced.inked, lines))
+        told.push_back(sheet.name() + ": ink fainter than " + percentText(settings.minOpacity) +
+                       " opacity (a shadow, a glow) reaches more than 0.5 mm outside the cut line "
+                       "and is cut through; --min-opacity with a lower percentage cuts around it");
+    if (notes) notes->insert(notes->end(), told.begin(), told.end());
     return lines;
 }
 

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include <vector>
+
 #include "outline/cut_lines.h"
+#include "raster_images.h"
 #include "sheet_images.h"
 #include "svg_sheet.h"
 
@@ -16,7 +19,16 @@ struct ContourSettings {
     // Covered regions smaller than this, in square points, get no cut line (stray pixels, dust in
     // a scan).
     double minArea = outline::CutLineSettings{}.minArea;
+    // The opacity (0 to 1) from which artwork counts for the cut line; ink fainter than it (a
+    // shadow, a glow) is printed but cut through.
+    double minOpacity = kDefaultMinOpacity;
+    RasterTracing raster;
+
+    static constexpr double kDefaultMinOpacity = 0.5;
 };
+
+// How far fainter ink may reach outside the cut line before it is told: 0.5 mm.
+inline constexpr double kFaintInkReach = 0.5 * 72 / 25.4;
 
 inline constexpr double kMaxContourOffset = 50 * 72 / 25.4;  // 50 mm
 
@@ -33,9 +45,12 @@ inline constexpr double kContourDpi = 600;
 // UserError, before anything is drawn, for an image that cannot be decoded, one larger than
 // kMaxImagePixels, a linked image that is not a regular file in the sheet's folder or below it,
 // or one named by a URL (never fetched); and for artwork that covers nothing or whose outline
-// would pass the limits of a path.
+// would pass the limits of a path. What the user should know of the result goes to `notes`: a
+// raster image whose border is opaque (cut as its rectangle), or ink fainter than the minimum
+// opacity that reaches more than kFaintInkReach outside the cut line.
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
-                                     const ToolLayers& tools = {});
+                                     const ToolLayers& tools = {},
+                                     std::vector<std::string>* notes = nullptr);
 
 // Throws UserError for a cut line that leaves the page, saying by how much and at which edge: the
 // plotter would cut past the paper.

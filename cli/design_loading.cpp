@@ -13,8 +13,9 @@
 #include "file_kinds.h"
 #include "files.h"
 #include "library_owners.h"
-#include "spot_cut_lines.h"
+#include "raster_images.h"
 #include "sheet_images.h"
+#include "spot_cut_lines.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
@@ -24,9 +25,6 @@
 namespace tarnis::cli {
 
 namespace {
-
-// Pictures that state no resolution are taken at the resolution print files are made for.
-constexpr double kDefaultDpi = 300;
 
 unsigned readBig(const std::string& bytes, std::size_t at, int count) {
     unsigned value = 0;
@@ -60,7 +58,7 @@ std::string imageElement(const std::string& mime, const std::string& bytes, cons
 }
 
 page_size pictureSize(const PictureFacts& facts) {
-    const double dpi = facts.dpi > 0 ? facts.dpi : kDefaultDpi;
+    const double dpi = facts.dpi > 0 ? facts.dpi : kDefaultPictureDpi;
     return {facts.width / dpi * 72, facts.height / dpi * 72};
 }
 
@@ -251,7 +249,43 @@ LoadedDesign svgDesign(const std::string& path, const std::string& text,
     return {path, {*width, *height}, element.str(), spotCutRings(spot, path), spot.spotName};
 }
 
+// A PNG or JPEG placed upright: turned as its EXIF orientation says, as every viewer shows it (the
+// turned pixels are embedded, so that every renderer draws them so).
+LoadedDesign rasterDesign(const std::string& path, std::string mime, const std::string& bytes,
+                          PictureFacts facts) {
+    const int orientation = exifOrientation(bytes);
+    std::string picture = bytes;
+    if (orientation != 1) {
+        picture = uprightPng(bytes, orientation, path);
+        mime = "image/png";
+        if (orientation >= 5) std::swap(facts.width, facts.height);  // a quarter turn
+    }
+    const page_size size = pictureSize(facts);
+    LoadedDesign design{path, size, imageElement(mime, picture, size)};
+    design.raster = true;
+    design.statedDpi = facts.dpi;
+    return design;
+}
+
 }  // namespace
+
+void resizeDesign(LoadedDesign& design, double width) {
+    pugi::xml_document document;
+    document.load_buffer(design.element.data(), design.element.size(),
+                         pugi::parse_default | pugi::parse_ws_pcdata);
+    pugi::xml_node root = document.document_element();
+    const page_size size{width, design.size.height * width / design.size.width};
+    root.attribute("width").set_value(formatNumber(size.width).c_str());
+    root.attribute("height").set_value(formatNumber(size.height).c_str());
+    std::ostringstream element;
+    root.print(element, "", pugi::format_raw);
+    design.element = element.str();
+    // The customer's own cut lines are drawn with the design: they scale with it.
+    const double scale = size.width / design.size.width;
+    for (outline::Ring& ring : design.spotCutLines)
+        for (point& p : ring) p = {p.x * scale, p.y * scale};
+    design.size = size;
+}
 
 bool pngFacts(const std::string& bytes, PictureFacts& facts) {
     if (bytes.size() < 33 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
@@ -331,14 +365,8 @@ LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
         throw UserError(path + "#" + std::to_string(*page) +
                         ": only a PDF has pages to choose from");
     PictureFacts facts;
-    if (pngFacts(bytes, facts)) {
-        const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/png", bytes, size), {}, {}};
-    }
-    if (jpegFacts(bytes, facts)) {
-        const page_size size = pictureSize(facts);
-        return {path, size, imageElement("image/jpeg", bytes, size), {}, {}};
-    }
+    if (pngFacts(bytes, facts)) return rasterDesign(path, "image/png", bytes, facts);
+    if (jpegFacts(bytes, facts)) return rasterDesign(path, "image/jpeg", bytes, facts);
     if (!pdf) return svgDesign(path, bytes, idPrefix, cutSpots);
     // The cut lines come out of the pages before they are drawn, so that they never print.
     const SpotCutPdf spot = takeSpotCutPathsFromPdf(path, bytes, cutSpots);

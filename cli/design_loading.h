@@ -24,7 +24,17 @@ struct LoadedDesign {
     outline::Rings spotCutLines;
     std::string spotName;  // that colour's name as the design gives it
     int page = 0;          // of a PDF, from 1; 0 for the other kinds
+    // A PNG or JPEG: the resolution it states (pixels per inch), 0 when it states none and was
+    // placed at kDefaultPictureDpi.
+    bool raster = false;
+    double statedDpi = 0;
 };
+
+// Pictures that state no resolution are taken at the resolution print files are made for.
+inline constexpr double kDefaultPictureDpi = 300;
+
+// The design drawn `width` points wide, its height in proportion.
+void resizeDesign(LoadedDesign& design, double width);
 
 // The design as messages and the summary name it: its file, and of a PDF the page
 // ("flyer.pdf page 2").

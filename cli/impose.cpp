@@ -12,6 +12,7 @@
 #include "impose_parts.h"
 #include "interruption.h"
 #include "outline/sheet_zones.h"
+#include "svg_number.h"
 #include "svg_sheet.h"
 #include "user_error.h"
 
@@ -65,12 +66,24 @@ void takeSpotCutLines(ImposedDesign& d) {
 }
 
 // Each design loaded, with the cut lines it brings, or else those `tarnis contour` makes.
+
+// A picture that states no resolution is placed at the resolution print files are made for.
+std::string resolutionNote(const LoadedDesign& design) {
+    return design.path + " states no resolution: placed at " + formatNumber(kDefaultPictureDpi) +
+           " dpi, " + mmText(design.size.width) + " x " + mmText(design.size.height) + " mm (" +
+           design.path + "@WIDTH prints it at another width)";
+}
+
+// Each design loaded, with the cut lines it brings, or else those `tarnis contour` makes.
 std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
         ImposedDesign d;
         d.loaded = loadDesign(r.designs[i].path, "d" + std::to_string(i + 1) + "-",
                               r.designs[i].page, r.cutSpots);
+        if (r.designs[i].width) resizeDesign(d.loaded, *r.designs[i].width);
+        if (d.loaded.raster && d.loaded.statedDpi <= 0 && !r.designs[i].width)
+            d.notes.push_back(resolutionNote(d.loaded));
         if (!d.loaded.spotCutLines.empty()) {
             takeSpotCutLines(d);
         } else {
@@ -78,7 +91,9 @@ std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
                 SvgSheet::fromText(designSheetText(d.loaded), designName(d.loaded));
             ContourSettings contour;
             contour.offset = r.offset;
-            d.cutLines = cutLinesAroundArtwork(alone, contour);
+            contour.minOpacity = r.minOpacity;
+            contour.raster.removeBackground = r.removeBackground;
+            d.cutLines = cutLinesAroundArtwork(alone, contour, {}, &d.notes);
             d.keptApart = d.cutLines;
         }
         if (d.cutLines.empty())
@@ -96,7 +111,7 @@ std::vector<DesignArgument> everyPageApart(const std::vector<DesignArgument>& de
     for (const DesignArgument& d : designs) {
         const int pages = d.page ? 0 : pdfPageCount(d.path);
         if (pages == 0) apart.push_back(d);
-        for (int page = 1; page <= pages; ++page) apart.push_back({d.path, d.copies, page});
+        for (int page = 1; page <= pages; ++page) apart.push_back({d.path, d.copies, page, d.width});
     }
     return apart;
 }

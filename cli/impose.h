@@ -25,12 +25,14 @@ struct SheetSize {
 std::optional<SheetSize> parseSheetSize(std::string_view text);
 
 // "logo.png:200" as the file and its count; a file without a count is one copy. "flyer.pdf#2:50"
-// chooses a PDF's page 2; without a page every page is a design with that count. Throws
-// UserError for a count that is no whole number from 1 to kMaxCopies, or a page that is none.
+// chooses a PDF's page 2; without a page every page is a design with that count. "@WIDTH" at the
+// end ("logo.png:200@80mm") gives the width it is printed at. Throws UserError for a count that
+// is no whole number from 1 to kMaxCopies, a page that is none, or a width that is no length.
 struct DesignArgument {
     std::string path;
     int copies = 1;
-    std::optional<int> page;  // from 1
+    std::optional<int> page;       // from 1
+    std::optional<double> width;  // points
 };
 inline constexpr int kMaxCopies = 100000;
 DesignArgument parseDesignArgument(const std::string& text);
@@ -48,6 +50,8 @@ struct ImposeRequest {
     std::string stem = "sheet";
     // The spot colours whose strokes are a design's own cut lines.
     std::vector<std::string> cutSpots = defaultCutSpotNames();
+    double minOpacity = ContourSettings::kDefaultMinOpacity;
+    std::optional<RgbColour> removeBackground;
     bool force = false;
     bool help = false;
 };

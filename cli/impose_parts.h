@@ -19,7 +19,8 @@ struct ImposedDesign {
     // printed artwork around it (a bleed), so that no copy prints inside another's line.
     outline::Rings keptApart;
     int copies = 0;
-    double area = 0;  // what its cut lines enclose
+    double area = 0;                 // what its cut lines enclose
+    std::vector<std::string> notes;  // what the user is told about it
 };
 
 struct ImposedSheet {

@@ -77,10 +77,31 @@ std::optional<SheetSize> parseSheetSize(std::string_view text) {
     return SheetSize{std::string(text), {*width, *height}, h->unit == "m"};
 }
 
-DesignArgument parseDesignArgument(const std::string& text) {
+namespace {
+
+// "DESIGN@80mm": the design and its printed width; the whole text when it ends in no width (a
+// file of that name, or an "@" before the count: "logo@2x.png:10").
+std::pair<std::string, std::optional<double>> splitWidth(const std::string& text) {
+    const std::size_t at = text.rfind('@');
+    if (at == std::string::npos || pathExists(text) ||
+        text.find_first_of(":/", at) != std::string::npos)
+        return {text, std::nullopt};
+    const std::optional<NumberAndUnit> length = splitNumberAndUnit(text.substr(at + 1));
+    const std::optional<double> width =
+        length ? inPoints(length->value, length->unit) : std::nullopt;
+    if (!width || !(*width >= mmToPoints(1)) || *width > mmToPoints(50000))
+        throw UserError("\"" + text +
+                        "\": the width after the @ is a length such as 80mm (1 mm to 50 m)");
+    return {text.substr(0, at), width};
+}
+
+}  // namespace
+
+DesignArgument parseDesignArgument(const std::string& whole) {
+    const auto [text, width] = splitWidth(whole);
     const std::size_t colon = text.rfind(':');
     if (colon == std::string::npos || pathExists(text))
-        return withChosenPage({text, 1, std::nullopt});
+        return withChosenPage({text, 1, std::nullopt, width});
     const std::string count = text.substr(colon + 1);
     const bool digits = !count.empty() && count.size() <= 6 &&
                         count.find_first_not_of("0123456789") == std::string::npos;
@@ -88,7 +109,7 @@ DesignArgument parseDesignArgument(const std::string& text) {
     if (value < 1 || value > kMaxCopies)
         throw UserError("\"" + text + "\": the count after the colon is a whole number from 1 to " +
                         std::to_string(kMaxCopies));
-    return withChosenPage({text.substr(0, colon), static_cast<int>(value), std::nullopt});
+    return withChosenPage({text.substr(0, colon), static_cast<int>(value), std::nullopt, width});
 }
 
 ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
@@ -123,6 +144,10 @@ ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
             if (!cutSpotGiven) r.cutSpots.clear();
             cutSpotGiven = true;
             r.cutSpots.push_back(*spot);
+        } else if (auto colour = at.value("--remove-background")) {
+            r.removeBackground = colourOption(*colour, "--remove-background");
+        } else if (auto opacity = at.value("--min-opacity")) {
+            r.minOpacity = percentOption(*opacity, "--min-opacity");
         } else if (auto name = at.value("--name")) {
             r.stem = stemOption(*name);
         } else if (at.isOption()) {

@@ -113,6 +113,7 @@ std::string imposeSummary(const ImposeRequest& request, const std::vector<Impose
         entry["width_mm"] = mm(bounds.width());
         entry["height_mm"] = mm(bounds.height());
         if (!design.loaded.spotName.empty()) entry["cut_line"] = design.loaded.spotName;
+        if (!design.notes.empty()) entry["notes"] = design.notes;
         summary["designs"].push_back(std::move(entry));
     }
     summary["sheets"] = Json::array();
@@ -152,6 +153,7 @@ void reportImposition(const ImposeRequest& request, const std::vector<ImposedDes
             << (size.roll ? " (" + mmText(sheet.page.height) + " mm of roll)" : "") << "\n";
     }
     for (const ImposedDesign& design : designs)
+        for (const std::string& note : design.notes) out << "note: " << note << "\n";
         if (!design.loaded.spotName.empty())
             out << "  " << designName(design.loaded) << ": cut along the design's own "
                 << design.loaded.spotName << " line\n";

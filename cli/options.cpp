@@ -65,6 +65,25 @@ double areaOption(std::string_view text, const std::string& name) {
     return parsed->value * *side * *side;
 }
 
+double percentOption(std::string_view text, const std::string& name) {
+    std::string_view number = trimmed(text);
+    if (!number.empty() && number.back() == '%')
+        number = trimmed(number.substr(0, number.size() - 1));
+    const std::optional<NumberAndUnit> parsed = splitNumberAndUnit(number);
+    if (!parsed || !parsed->unit.empty() || !(parsed->value > 0) || parsed->value > 100)
+        throw UsageError(name + " is a percentage above 0 and up to 100, such as 20%, not \"" +
+                         printable(text) + "\"");
+    return parsed->value / 100;
+}
+
+RgbColour colourOption(std::string_view text, const std::string& name) {
+    const std::optional<RgbColour> colour = parseColour(std::string(text));
+    if (!colour)
+        throw UsageError(name + " is white, black or a colour such as #f0f0f0, not \"" +
+                         printable(text) + "\"");
+    return *colour;
+}
+
 long long wholeNumber(std::string_view text, long long first, long long last,
                       const std::string& what) {
     const bool digits = !text.empty() && text.size() <= 12 &&

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "raster_images.h"
 #include "text.h"
 
 namespace tarnis::cli {
@@ -67,6 +68,12 @@ double lengthOption(std::string_view text, const std::string& name);
 
 // An area with its squared unit ("1.5mm2" or "1.5mm²"), in square points; not negative.
 double areaOption(std::string_view text, const std::string& name);
+
+// A percentage ("20%", "20 %" or "20"), above 0 and up to 100, as a fraction of 1.
+double percentOption(std::string_view text, const std::string& name);
+
+// A colour: white, black, #rrggbb or #rgb.
+RgbColour colourOption(std::string_view text, const std::string& name);
 
 // A whole number from `first` to `last`, in digits alone, for `what` ("--limit", "a job number").
 long long wholeNumber(std::string_view text, long long first, long long last,

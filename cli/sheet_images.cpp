@@ -154,6 +154,15 @@ std::string realFolderOf(const std::string& file) {
 
 }  // namespace
 
+std::string sheetFolderOf(const std::string& sheetName) {
+    return realFolderOf(sheetName);
+}
+
+std::string imageBytes(const std::string& href, const std::string& sheetFolder,
+                       const std::string& where) {
+    return referencedBytes(href, sheetFolder, where);
+}
+
 bool checkImages(const SvgSheet& sheet) {
     const std::string sheetFolder = realFolderOf(sheet.name());
     const std::vector<SvgSheet::ImageReference> images = sheet.imageReferences();

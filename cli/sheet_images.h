@@ -21,4 +21,12 @@ bool checkImages(const SvgSheet& sheet);
 std::string embeddedImage(const std::string& href, const std::string& file,
                           const std::string& where);
 
+// The folder a sheet's linked images are read under: the sheet's own, resolved.
+std::string sheetFolderOf(const std::string& sheetName);
+
+// The bytes of an image a sheet refers to by `href` (a data: URL, or a file under `sheetFolder`),
+// as checkImages reads them. Throws UserError naming `where`.
+std::string imageBytes(const std::string& href, const std::string& sheetFolder,
+                       const std::string& where);
+
 }  // namespace tarnis::cli

@@ -118,7 +118,8 @@ Options:
 )";
 
 extern const char* const kContourUsage =
-    "tarnis contour SHEET.svg [-o OUT.svg] [--offset LENGTH] [--min-area AREA] [--replace]";
+    "tarnis contour SHEET.svg [-o OUT.svg] [--offset LENGTH] [--min-area AREA] [--replace]\n"
+    "               [--remove-background COLOUR] [--min-opacity PERCENT]";
 extern const char* const kContourHelp =
     R"(Makes the cut line from the artwork and writes it to the cut layer 切割层 (made when
 missing): around every design on the sheet, at the offset from its outer edge.
@@ -126,7 +127,10 @@ missing): around every design on the sheet, at the offset from its outer edge.
 The artwork is everything the sheet draws outside the cut and crease layers, the marks, ticks,
 guide frame and QR layers, as a renderer draws it: fills, strokes with their width, text,
 and raster images (PNG, JPEG, embedded or linked) by their own transparency; what is hidden
-is not artwork. A point is covered where the artwork is at least half opaque. Each cut line
+is not artwork. A point is covered where the artwork is at least half opaque (--min-opacity).
+A picture opaque all along its border is cut as its rectangle, and told; ink fainter than the
+minimum opacity (a shadow, a glow) that reaches more than 0.5 mm outside the cut line is told
+too. Each cut line
 runs at the offset from the nearest covered point (within 0.1 mm); holes inside a design are
 not cut, and designs whose grown outlines touch share one line. The crease layer is never
 touched.
@@ -141,6 +145,11 @@ Options:
   --min-area AREA        covered specks smaller than this get no cut line: 1mm2 by default
                          (mm2, cm2, in2, pt2, px2)
   --replace              replace the paths the cut layer already holds (refused otherwise)
+  --remove-background COLOUR
+                         pixels of this colour (white, black, #rrggbb) that reach a picture's
+                         border count as transparent for the cut line; colour inside the
+                         design stays, and the print is unchanged
+  --min-opacity PERCENT  the opacity from which artwork counts for the cut line (50%)
   --cut-layer TITLE      the cut layer's title, when not 切割层
   --crease-layer TITLE   the crease layer's title, when not 压痕层 (no artwork either)
   --force                replace OUT.svg even when it holds a file of another kind, or is a
@@ -192,7 +201,8 @@ Prints the job number, where it came from, and the paths it will crease and cut.
 Options:
   --out DIR              the folder for the four files (made when missing, not its parent)
   --contour LENGTH       first make the cut line from the artwork at this offset, as
-                         `tarnis contour` does (with --min-area AREA and --replace); no number
+                         `tarnis contour` does (with --min-area AREA, --replace,
+                         --remove-background COLOUR and --min-opacity PERCENT); no number
                          is spent when it cannot be made
   --counter FILE         the counter file, as for `tarnis qr`
   --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
@@ -229,9 +239,10 @@ Options:
 )";
 
 extern const char* const kImposeUsage =
-    "tarnis impose DESIGN[#PAGE][:COUNT]... --sheet SIZE --out DIR [--gap LENGTH]\n"
+    "tarnis impose DESIGN[#PAGE][:COUNT][@WIDTH]... --sheet SIZE --out DIR [--gap LENGTH]\n"
     "              [--offset LENGTH] [--margin LENGTH] [--rotate none|quarter|any] [--name STEM]\n"
-    "              [--cut-spot NAME]... [--force]";
+    "              [--cut-spot NAME]... [--remove-background COLOUR] [--min-opacity PERCENT]\n"
+    "              [--force]";
 extern const char* const kImposeHelp =
     R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF page) on as few
 sheets as it can, each copy with its cut line around its artwork as `tarnis contour` makes it,
@@ -272,10 +283,17 @@ Options:
   --name STEM            the sheets' names (sheet)
   --cut-spot NAME        a spot colour whose strokes are a design's cut line; repeatable, the
                          names given replace the list above
+  --remove-background COLOUR
+                         as for `tarnis contour`: a picture's ground of this colour is not
+                         cut around
+  --min-opacity PERCENT  as for `tarnis contour` (50%)
   --force                replace the sheets and summary of an earlier imposition in DIR
 
 Lengths take their unit: mm, cm, m, in, pt, pc, px or Q (a bare number is refused). Pictures
-are placed at the resolution they state, or at 300 dpi.
+are placed upright as their EXIF orientation says, at the resolution they state, or at 300 dpi
+(told, with the size); DESIGN@WIDTH prints a design at that width (logo.png:20@80mm), its
+height in proportion. What the summary tells of a design (no resolution, no transparency,
+faint ink cut through) is also in DIR/STEM.json as its "notes".
 )";
 
 }  // namespace tarnis::cli::help

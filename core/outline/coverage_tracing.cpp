@@ -9,17 +9,10 @@ namespace tarnis::outline {
 
 namespace {
 
-// The iso-level between covered and transparent samples.
-constexpr double kLevel = kCoveredAlpha - 0.5;
-
-bool covered(unsigned char alpha) {
-    return alpha >= kCoveredAlpha;
-}
-
-// Where the level lies between two samples, as a fraction of the way from the first: always
+// Where the iso-level lies between two samples, as a fraction of the way from the first: always
 // strictly between them, since the samples are whole numbers on either side of a half.
-double crossing(unsigned char from, unsigned char to) {
-    return (kLevel - from) / (static_cast<double>(to) - from);
+double crossingAt(double level, unsigned char from, unsigned char to) {
+    return (level - from) / (static_cast<double>(to) - from);
 }
 
 // Marks the points to keep between first and last (both kept), iteratively.
@@ -64,9 +57,11 @@ Ring simplified(const Ring& ring, double tolerance) {
     return kept;
 }
 
-CoverageTracer::CoverageTracer(const PictureGrid& grid, double simplification)
+CoverageTracer::CoverageTracer(const PictureGrid& grid, double simplification,
+                               unsigned char coveredAlpha)
     : grid_(grid),
       simplification_(simplification),
+      coveredAlpha_(std::max<unsigned char>(coveredAlpha, 1)),
       previous_(static_cast<std::size_t>(grid.width) + 2, 0),
       current_(static_cast<std::size_t>(grid.width) + 2, 0) {}
 
@@ -109,6 +104,10 @@ void CoverageTracer::traceCell(const unsigned char* above, const unsigned char* 
     auto x = [&](double paddedColumn) { return grid_.origin.x + (paddedColumn - 0.5) * s; };
     auto y = [&](double row) { return grid_.origin.y + (row + 0.5) * s; };
     const std::uint64_t stride = static_cast<std::uint64_t>(grid_.width) + 2;
+    const double level = coveredAlpha_ - 0.5;
+    auto crossing = [level](unsigned char from, unsigned char to) {
+        return crossingAt(level, from, to);
+    };
     // Horizontal edges are keyed by their row and left column, vertical ones by their lower row
     // and column; rows count from the transparent row above the picture.
     auto horizontalId = [&](int row, int column) {
@@ -157,7 +156,7 @@ void CoverageTracer::traceCell(const unsigned char* above, const unsigned char* 
         return;
     }
     const double centre = (value[0] + value[1] + value[2] + value[3]) / 4.0;
-    const int step = centre >= kLevel ? 1 : 3;  // the entry after, or the entry before
+    const int step = centre >= coveredAlpha_ - 0.5 ? 1 : 3;  // the entry after, or the entry before
     for (int i = 0; i < 4; ++i) {
         if (crossings[i].entry) continue;
         const Crossing& entry = crossings[(i + step) % 4];

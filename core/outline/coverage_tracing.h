@@ -24,14 +24,16 @@ struct PictureGrid {
     point origin;
 };
 
-// A sample counts as covered from this alpha on (of 255): at least half opaque.
+// By default a sample counts as covered from this alpha on (of 255): at least half opaque.
 inline constexpr unsigned char kCoveredAlpha = 128;
 
 class CoverageTracer {
 public:
     // `simplification`: each finished outline loses the points that lie within this distance (in
     // points) of the line through their neighbours (Douglas-Peucker), 0 to keep every crossing.
-    CoverageTracer(const PictureGrid& grid, double simplification);
+    // `coveredAlpha`: the alpha (1 to 255) from which a sample counts as covered.
+    CoverageTracer(const PictureGrid& grid, double simplification,
+                   unsigned char coveredAlpha = kCoveredAlpha);
 
     // The next row of `grid.width` alpha samples, top row first.
     void addRow(const unsigned char* alpha);
@@ -55,9 +57,11 @@ private:
     void addSegment(std::uint64_t fromId, const point& from, std::uint64_t toId, const point& to);
     void close(std::size_t chain);
     std::size_t newChain();
+    bool covered(unsigned char alpha) const { return alpha >= coveredAlpha_; }
 
     PictureGrid grid_;
     double simplification_;
+    unsigned char coveredAlpha_;
     int row_ = -1;  // the row `previous_` holds; -1 is the transparent row above the picture
     std::vector<unsigned char> previous_, current_;
     std::vector<Chain> chains_;

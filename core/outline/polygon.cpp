@@ -58,6 +58,16 @@ Rings unite(const Rings& rings) {
     return fromClipper(united(toClipper(rings)));
 }
 
+Rings difference(const Rings& subject, const Rings& clip) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(toClipper(subject), ClipperLib::ptSubject, true);
+    clipper.AddPaths(toClipper(clip), ClipperLib::ptClip, true);
+    ClipperLib::Paths result;
+    clipper.Execute(ClipperLib::ctDifference, result, ClipperLib::pftNonZero,
+                    ClipperLib::pftNonZero);
+    return fromClipper(result);
+}
+
 double coveredArea(const Rings& rings) {
     double area = 0;
     for (const Ring& ring : unite(rings)) area += signedArea(ring);

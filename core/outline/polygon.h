@@ -28,6 +28,9 @@ double coveredArea(const Rings& rings);
 // The union of everything the rings cover (non-zero rule), as outer rings and holes.
 Rings unite(const Rings& rings);
 
+// What `subject` covers and `clip` does not (both by the non-zero rule), as outer rings and holes.
+Rings difference(const Rings& subject, const Rings& clip);
+
 // One region of what rings cover: its outer boundary, the holes directly inside it, and its area
 // (the boundary's less the holes').
 struct region {
