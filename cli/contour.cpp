@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "outline/coverage_tracing.h"
+#include "outline/joined_lines.h"
 #include "rendering.h"
 #include "sheet_images.h"
 #include "svg_number.h"
@@ -53,6 +54,25 @@ outline::Rings traceArtwork(const SvgSheet& sheet, const ToolLayers& tools) {
     return tracer.finish();
 }
 
+std::string mm2Text(double squarePoints) {
+    return formatNumber(std::round(pointsToMm(pointsToMm(squarePoints)) * 1000) / 1000) + " mm2";
+}
+
+// Refuses the first printed part that is smaller than the least area and lies inside no line:
+// it would stay on the backing sheet.
+void refuseUncutParts(const SvgSheet& sheet, const outline::Rings& coverage,
+                      const outline::Rings& lines, double minArea) {
+    const outline::Rings uncut = outline::partsOutsideLines(coverage, lines, minArea);
+    if (uncut.empty()) return;
+    const outline::box b = outline::boundsOf({uncut.front()});
+    auto mm = [](double points) { return formatNumber(std::round(pointsToMm(points) * 10) / 10); };
+    throw UserError(
+        sheet.name() + ": a printed part of " + mm2Text(outline::coveredArea({uncut.front()})) +
+        " at " + mm((b.left + b.right) / 2) + ", " + mm((b.top + b.bottom) / 2) +
+        " mm (from the top left corner) is smaller than --min-area " + mm2Text(minArea) +
+        " and lies inside no cut line: give --parts joined, or a smaller --min-area");
+}
+
 }  // namespace
 
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
@@ -66,12 +86,13 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
     cut.offset = settings.offset;
     cut.minArea = settings.minArea;
     cut.dentDepth = images ? kImageDentDepth : kVectorDentDepth;
-    outline::Rings lines = outline::cutLinesFromCoverage(coverage, cut);
+    const outline::Rings lines = settings.parts == CutParts::joined
+                                     ? outline::joinedCutLine(coverage, cut)
+                                     : outline::cutLinesFromCoverage(coverage, cut);
+    if (settings.refuseUncutParts) refuseUncutParts(sheet, coverage, lines, settings.minArea);
     if (lines.empty())
-        throw UserError(
-            sheet.name() + ": the artwork covers only specks smaller than " +
-            formatNumber(std::round(pointsToMm(pointsToMm(settings.minArea)) * 1000) / 1000) +
-            " mm2: no cut line made");
+        throw UserError(sheet.name() + ": the artwork covers only specks smaller than " +
+                        mm2Text(settings.minArea) + ": no cut line made");
     std::size_t segments = 0;
     for (const outline::Ring& line : lines) {
         segments += line.size();

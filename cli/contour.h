@@ -10,12 +10,20 @@
 
 namespace tarnis::cli {
 
+// How a design of several parts (lines of text, a logo with a dot apart) is cut: each part on a
+// line of its own, or one line joining them all.
+enum class CutParts { separate, joined };
+
 struct ContourSettings {
     // How far outside the artwork the cut runs, in points: 0 to kMaxContourOffset.
     double offset = outline::CutLineSettings{}.offset;
     // Covered regions smaller than this, in square points, get no cut line (stray pixels, dust in
     // a scan).
     double minArea = outline::CutLineSettings{}.minArea;
+    CutParts parts = CutParts::separate;
+    // Whether a printed part smaller than minArea that no line encloses is refused (a design
+    // whose every part is meant to be cut) rather than left uncut (dust on a sheet).
+    bool refuseUncutParts = false;
 };
 
 inline constexpr double kMaxContourOffset = 50 * 72 / 25.4;  // 50 mm
@@ -32,8 +40,9 @@ inline constexpr double kContourDpi = 600;
 // text, and raster images by their own transparency. Page points, y down the page. Throws
 // UserError, before anything is drawn, for an image that cannot be decoded, one larger than
 // kMaxImagePixels, a linked image that is not a regular file in the sheet's folder or below it,
-// or one named by a URL (never fetched); and for artwork that covers nothing or whose outline
-// would pass the limits of a path.
+// or one named by a URL (never fetched); for artwork that covers nothing or whose outline
+// would pass the limits of a path; and, with refuseUncutParts, for a small part left outside
+// every line, naming where it is. With CutParts::joined, one line around all the artwork.
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
                                      const ToolLayers& tools = {});
 

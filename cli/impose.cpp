@@ -49,7 +49,8 @@ void checkRequest(const ImposeRequest& r) {
                         std::to_string(kMaxCopies) + " at once");
 }
 
-// Each design loaded, with its cut lines as `tarnis contour` makes them.
+// Each design loaded, with its cut lines as `tarnis contour` makes them: by default one line
+// joining its parts; a small printed part that no line would cut is refused.
 std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
@@ -58,6 +59,9 @@ std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
         const SvgSheet alone = SvgSheet::fromText(designSheetText(d.loaded), d.loaded.path);
         ContourSettings contour;
         contour.offset = r.offset;
+        contour.minArea = r.minArea;
+        contour.parts = r.parts;
+        contour.refuseUncutParts = true;
         d.cutLines = cutLinesAroundArtwork(alone, contour);
         if (d.cutLines.empty()) throw UserError(d.loaded.path + " draws nothing to cut around");
         d.copies = r.designs[i].copies;

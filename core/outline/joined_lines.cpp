@@ -14,37 +14,42 @@ namespace {
 
 // The closing of the lines with a disc of radius r: what they cover, with every gap and bay into
 // which that disc does not fit filled. It holds the lines and lies inside their convex hull. Its
-// arcs are cut into chords no farther than a ten-thousandth of their radius from the circle
-// (0.03 mm on a radius of 10 cm), or the tolerance where that is more: an arc of a large radius
-// would otherwise take thousands of points that no cut can show.
-Rings closed(const Rings& lines, double r, double tolerance) {
-    const double arcs = std::max(tolerance, r * 1e-4);
+// arcs are cut into chords no farther than `arcShare` of their radius from the circle, or the
+// tolerance where that is more: an arc of a large radius would otherwise take thousands of points
+// that no cut can show.
+Rings closed(const Rings& lines, double r, double tolerance, double arcShare = 1e-4) {
+    const double arcs = std::max(tolerance, r * arcShare);
     return grow(grow(lines, r, arcs, grown_holes::filled), -r, arcs, grown_holes::filled);
 }
 
-bool oneRegion(const Rings& lines, double r, double tolerance) {
-    return closed(lines, r, tolerance).size() == 1;
+// Whether the closing is one region whose every neck is at least `neck` wide: it stays one when
+// shrunk by half that. (Each line holds a disc of the offset's radius, so shrinking by half the
+// offset loses none.) Decided on chords ten times coarser: only the count matters.
+bool joinedWithNeck(const Rings& lines, double r, double neck, double tolerance) {
+    const Rings joined = closed(lines, r, tolerance, 1e-3);
+    if (joined.size() != 1) return false;
+    return neck <= 0 || grow(joined, -neck / 2, std::max(tolerance, r * 1e-3)).size() == 1;
 }
 
-// The least radius, to a few percent, whose closing leaves the lines one region; none up to the
-// size of their bounds (where the hull is as good).
-std::optional<double> joiningRadius(const Rings& lines, double tolerance) {
+// The least radius, to a few percent, whose closing joins the lines with necks at least `neck`
+// wide; none up to the size of their bounds (where the hull is as good).
+std::optional<double> joiningRadius(const Rings& lines, double neck, double tolerance) {
     const box b = boundsOf(lines);
     const double most = std::hypot(b.width(), b.height());
     double failed = 0;
     std::optional<double> found;
     for (double r = 1; r < most; r *= 2) {
-        if (oneRegion(lines, r, tolerance)) {
+        if (joinedWithNeck(lines, r, neck, tolerance)) {
             found = r;
             break;
         }
         failed = r;
     }
     if (!found) return std::nullopt;
-    // Connection grows with the radius, closely enough that halving the interval narrows it.
+    // Joining grows with the radius, closely enough that halving the interval narrows it.
     for (int step = 0; step < 5; ++step) {
         const double middle = (failed + *found) / 2;
-        if (oneRegion(lines, middle, tolerance))
+        if (joinedWithNeck(lines, middle, neck, tolerance))
             found = middle;
         else
             failed = middle;
@@ -115,10 +120,10 @@ Ring convexHull(const Rings& rings) {
     return hull;
 }
 
-Ring joinedLine(const Rings& lines, double tolerance) {
+Ring joinedLine(const Rings& lines, double neck, double tolerance) {
     if (lines.size() == 1) return lines.front();
     const Ring hull = convexHull(lines);
-    const std::optional<double> radius = joiningRadius(lines, tolerance);
+    const std::optional<double> radius = joiningRadius(lines, neck, tolerance);
     if (!radius) return hull;
     // The lines themselves are added back: the closing's arcs are chords that may stray inside
     // a line by the tolerance.
@@ -138,7 +143,7 @@ Rings joinedCutLine(const Rings& coverage, const CutLineSettings& settings) {
     for (Ring& line : cutLinesFromCoverage(small, all)) lines.push_back(std::move(line));
     lines = outerBoundaries(lines);
     if (lines.size() == 1) return {tidied(lines.front(), settings.tolerance)};
-    return {tidied(joinedLine(lines, settings.tolerance), settings.tolerance)};
+    return {tidied(joinedLine(lines, settings.offset, settings.tolerance), settings.tolerance)};
 }
 
 }  // namespace tarnis::outline

@@ -17,9 +17,11 @@ Ring convexHull(const Rings& rings);
 
 // One closed, simple line that encloses every line given (so stays as far from the artwork as
 // they do) and lies inside their convex hull: the lines closed (grown by a radius and shrunk by
-// it again) with the least radius, to a few percent, that leaves one region; the hull itself
-// where none does. One line alone is returned as it is.
-Ring joinedLine(const Rings& lines, double tolerance);
+// it again) with the least radius, to a few percent, that leaves one region whose necks are at
+// least `neck` wide (a bridge the blade does not cut through); the hull itself where none does.
+// Each line must hold a disc of half that radius: the grown parts of a cut line at that offset do.
+// One line alone is returned as it is.
+Ring joinedLine(const Rings& lines, double neck, double tolerance);
 
 // The one cut line around everything the coverage holds: cutLinesFromCoverage's lines with the
 // parts smaller than the minimum area that they leave out, joined. Where that is one line already

@@ -91,6 +91,8 @@ TEST(JoinedCutLine, OneSimpleLineAroundEveryPartAtTheOffsetInsideTheGrownHull) {
         const Ring& line = lines.front();
         EXPECT_TRUE(simple(line));
         EXPECT_GT(signedArea(line), 0);  // clockwise on the page, as every cut line
+        // No neck narrower than the offset, which the blade would cut through.
+        EXPECT_EQ(grow(lines, -kOffset / 2 + kTolerance, kTolerance).size(), 1u);
         for (const Ring& part : c.coverage)
             for (const point& p : part) {
                 ASSERT_TRUE(inside(p, line)) << p.x << "," << p.y;
@@ -125,7 +127,7 @@ TEST(JoinedCutLine, OnePartKeepsItsOwnLine) {
 TEST(JoinedLine, FarPartsAreJoinedInsideTheirHull) {
     const Rings lines = {rectangle(0, 0, 10, 10), rectangle(400, 0, 410, 10),
                          rectangle(200, 300, 210, 310)};
-    const Ring joined = joinedLine(lines, kTolerance);
+    const Ring joined = joinedLine(lines, kOffset, kTolerance);
     const Ring hull = convexHull(lines);
     EXPECT_TRUE(simple(joined));
     for (const Ring& ring : lines)
