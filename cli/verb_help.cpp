@@ -214,7 +214,8 @@ Options:
 
 extern const char* const kImposeUsage =
     "tarnis impose DESIGN[:COUNT]... --sheet SIZE --out DIR [--gap LENGTH] [--offset LENGTH]\n"
-    "              [--margin LENGTH] [--rotate none|quarter|any] [--name STEM] [--force]";
+    "              [--margin LENGTH] [--rotate none|quarter|any] [--name STEM] [--force]\n"
+    "              [--parts joined|separate] [--min-area AREA]";
 extern const char* const kImposeHelp =
     R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF's first page) on
 as few sheets as it can, each copy with its cut line around its artwork as `tarnis contour`
@@ -228,6 +229,11 @@ A summary goes to standard output and to DIR/STEM.json.
 A design's style sheets are applied to its own elements and taken out, so that it prints as
 it looks alone and styles nothing else; one that imports another (@import), names another
 file (url()) or has a selector tarnis does not apply (such as :nth-child) is refused.
+A design of parts apart (two lines of text, a logo with a dot) gets one cut line per copy,
+around all of its parts at the offset and joined between them as a sticker's border is, never
+outside the parts' hull grown by the offset; with --parts separate each part has a line of its
+own, and a printed part smaller than --min-area that lies inside no line is refused, with its
+place on the design.
 
 Options:
   --sheet SIZE           A5, A4, A3, A2, SRA3, SRA2, WIDTHxHEIGHT with a unit (320x450mm), or a
@@ -240,6 +246,11 @@ Options:
   --rotate MODE          none (upright), quarter (quarter turns, the default) or any (steps of
                          15 degrees)
   --name STEM            the sheets' names (sheet)
+  --parts MODE           joined (one cut line per copy, the default) or separate (a line per
+                         part of the design)
+  --min-area AREA        with --parts separate, the least area of a part with a line of its own
+                         (1mm2; mm2, cm2, in2, pt2, px2): a smaller printed part must lie inside
+                         another's line
   --force                replace the sheets and summary of an earlier imposition in DIR
 
 Lengths take their unit: mm, cm, m, in, pt, pc, px or Q (a bare number is refused). Pictures
