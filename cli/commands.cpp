@@ -188,6 +188,7 @@ ContourSettings contourSettings(const VerbOptions& options) {
     ContourSettings settings;
     if (options.contourOffset) settings.offset = *options.contourOffset;
     if (options.minArea) settings.minArea = *options.minArea;
+    if (options.joinedParts) settings.parts = CutParts::joinedPerObject;
     return settings;
 }
 

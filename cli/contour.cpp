@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "outline/coverage_tracing.h"
 #include "outline/joined_lines.h"
@@ -37,20 +38,18 @@ double coverageDpi(const page_size& page) {
     return std::min(kContourDpi, kMaxSide / (page.width / 72) * 0.999);
 }
 
-outline::Rings traceArtwork(const SvgSheet& sheet, const ToolLayers& tools) {
+outline::Rings traceArtwork(const SvgSheet& sheet, const std::string& artwork) {
     const double dpi = coverageDpi(sheet.page());
     const PictureSize size = pictureSize(sheet.page(), dpi);
     outline::CoverageTracer tracer({static_cast<int>(size.width), 72 / dpi, {0, 0}},
                                    kTraceTolerance);
-    renderCoverage(
-        sheet.artworkText(tools), sheet.name(), sheet.page(), dpi, size,
-        [&](const unsigned char* alpha) {
-            tracer.addRow(alpha);
-            if (tracer.finishedPoints() > kMaxTracedPoints)
-                throw UserError(sheet.name() +
-                                ": the artwork's outline is too fine to cut (more than " +
-                                std::to_string(kMaxTracedPoints) + " points)");
-        });
+    renderCoverage(artwork, sheet.name(), sheet.page(), dpi, size, [&](const unsigned char* alpha) {
+        tracer.addRow(alpha);
+        if (tracer.finishedPoints() > kMaxTracedPoints)
+            throw UserError(sheet.name() +
+                            ": the artwork's outline is too fine to cut (more than " +
+                            std::to_string(kMaxTracedPoints) + " points)");
+    });
     return tracer.finish();
 }
 
@@ -73,12 +72,31 @@ void refuseUncutParts(const SvgSheet& sheet, const outline::Rings& coverage,
         " and lies inside no cut line: give --parts joined, or a smaller --min-area");
 }
 
+// One line for each top-level object of the artwork, joining its parts; objects whose lines
+// overlap share one. Each object is drawn alone, the others hidden.
+outline::Rings linesPerObject(const SvgSheet& sheet, const ToolLayers& tools,
+                              const outline::CutLineSettings& cut) {
+    outline::Rings lines;
+    for (const std::string& object : sheet.artworkObjectTexts(tools))
+        for (outline::Ring& line : outline::joinedCutLine(traceArtwork(sheet, object), cut))
+            lines.push_back(std::move(line));
+    if (lines.size() <= 1) return lines;
+    outline::Rings united = outline::outerBoundaries(lines);
+    for (outline::Ring& line : united)
+        if (outline::signedArea(line) < 0) std::reverse(line.begin(), line.end());
+    std::sort(united.begin(), united.end(), [](const outline::Ring& a, const outline::Ring& b) {
+        const outline::box ba = outline::boundsOf({a}), bb = outline::boundsOf({b});
+        return std::tie(ba.top, ba.left) < std::tie(bb.top, bb.left);
+    });
+    return united;
+}
+
 }  // namespace
 
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
                                      const ToolLayers& tools) {
     const bool images = checkImages(sheet);
-    const outline::Rings coverage = traceArtwork(sheet, tools);
+    const outline::Rings coverage = traceArtwork(sheet, sheet.artworkText(tools));
     if (coverage.empty())
         throw UserError(sheet.name() +
                         ": nothing is drawn outside the tool layers: no cut line made");
@@ -88,6 +106,8 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
     cut.dentDepth = images ? kImageDentDepth : kVectorDentDepth;
     const outline::Rings lines = settings.parts == CutParts::joined
                                      ? outline::joinedCutLine(coverage, cut)
+                                 : settings.parts == CutParts::joinedPerObject
+                                     ? linesPerObject(sheet, tools, cut)
                                      : outline::cutLinesFromCoverage(coverage, cut);
     if (settings.refuseUncutParts) refuseUncutParts(sheet, coverage, lines, settings.minArea);
     if (lines.empty())

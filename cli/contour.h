@@ -10,9 +10,10 @@
 
 namespace tarnis::cli {
 
-// How a design of several parts (lines of text, a logo with a dot apart) is cut: each part on a
-// line of its own, or one line joining them all.
-enum class CutParts { separate, joined };
+// How artwork of several parts (lines of text, a logo with a dot apart) is cut: each part on a
+// line of its own; one line joining the parts of each top-level object of the artwork (a group,
+// an image, a use: a design on a sheet); or one line joining them all (a design alone).
+enum class CutParts { separate, joinedPerObject, joined };
 
 struct ContourSettings {
     // How far outside the artwork the cut runs, in points: 0 to kMaxContourOffset.
@@ -42,7 +43,7 @@ inline constexpr double kContourDpi = 600;
 // kMaxImagePixels, a linked image that is not a regular file in the sheet's folder or below it,
 // or one named by a URL (never fetched); for artwork that covers nothing or whose outline
 // would pass the limits of a path; and, with refuseUncutParts, for a small part left outside
-// every line, naming where it is. With CutParts::joined, one line around all the artwork.
+// every line, naming where it is.
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
                                      const ToolLayers& tools = {});
 
