@@ -108,7 +108,8 @@ public:
     std::string artworkText(const ToolLayers& tools = {}) const;
     // The artwork once for each of its top-level objects (an element drawn directly in an
     // artwork layer, or outside every layer: a group, an image, a use, a shape, a text), each
-    // text with every other such object hidden; in document order.
+    // text with every other such object among the definitions (drawn only where a use refers
+    // to it); in document order.
     std::vector<std::string> artworkObjectTexts(const ToolLayers& tools = {}) const;
 
     // Whether the document's style sheets (its <style> elements) hold any rule that is read.

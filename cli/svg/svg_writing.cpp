@@ -105,6 +105,18 @@ bool drawn(std::string_view name) {
     return false;
 }
 
+// The element moved into a <defs> of its own where it stands: no longer drawn, yet still drawn
+// where a <use> refers to it (which hiding it would prevent). The definitions element takes the
+// element's own namespace prefix.
+void intoDefinitions(pugi::xml_node element) {
+    const std::string_view name = element.name();
+    const std::size_t colon = name.find(':');
+    const std::string defs =
+        (colon == std::string_view::npos ? "" : std::string(name.substr(0, colon + 1))) + "defs";
+    pugi::xml_node parent = element.parent();
+    parent.insert_child_before(defs.c_str(), element).append_move(element);
+}
+
 }  // namespace
 
 std::vector<pugi::xml_node> SvgSheet::topLevelObjects(const pugi::xml_node& root) const {
@@ -135,15 +147,8 @@ std::vector<std::string> SvgSheet::artworkObjectTexts(const ToolLayers& tools) c
     for (std::size_t shown = 0; shown < count; ++shown)
         texts.push_back(textWithout(leaveOut, [&](pugi::xml_node root) {
             const std::vector<pugi::xml_node> objects = topLevelObjects(root);
-            for (std::size_t i = 0; i < objects.size(); ++i) {
-                if (i == shown) continue;
-                // An inline style outweighs the style sheets' rules.
-                pugi::xml_node object = objects[i];
-                pugi::xml_attribute style = object.attribute("style");
-                if (!style) style = object.append_attribute("style");
-                const std::string hidden = std::string(style.value()) + ";display:none";
-                style.set_value(hidden.c_str());
-            }
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                if (i != shown) intoDefinitions(objects[i]);
         }));
     return texts;
 }

@@ -206,5 +206,55 @@ TEST(CustomerFilesParts, ASmallPrintedPartThatNoLineCutsIsRefusedWithItsPlace) {
     EXPECT_FALSE(test::exists(folder / "out"));
 }
 
+// Two logos with their dots on one sheet, each a group (a design), and a third logo drawn as a
+// use of the first: `contour --parts joined` gives each top-level object one line around its
+// logo and its dot; by default each logo has its own line and the dots, below the least area,
+// none.
+TEST(CustomerFilesParts, ContourJoinsThePartsOfEachTopLevelObject) {
+    const std::string sheet =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="180mm" height="60mm" viewBox="0 0 180 60">
+  <g inkscape:groupmode="layer" inkscape:label="Art">
+    <g id="logo"><circle cx="20" cy="20" r="10" fill="#264"/><rect x="19.6" y="38" width="0.8" height="0.8" fill="#264"/></g>
+    <g transform="translate(60 0)"><circle cx="20" cy="20" r="10" fill="#264"/><rect x="19.6" y="38" width="0.8" height="0.8" fill="#264"/></g>
+    <use xlink:href="#logo" x="120"/>
+  </g>
+</svg>)svg";
+    const std::vector<point> dots = {{mmToPoints(20), mmToPoints(38.4)},
+                                     {mmToPoints(80), mmToPoints(38.4)},
+                                     {mmToPoints(140), mmToPoints(38.4)}};
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        bool dotsCut;
+    };
+    for (const Case& c :
+         {Case{"joined", {"--parts", "joined"}, true}, Case{"by default", {}, false}}) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        writeAll(folder / "sheet.svg", sheet);
+        std::vector<std::string> arguments = {"contour", folder / "sheet.svg", "-o",
+                                              folder / "out.svg"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const test::ProgramResult result = test::runProgram(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const cli::SvgSheet out = cli::SvgSheet::fromText(readAll(folder / "out.svg"), "out.svg");
+        Rings lines;
+        for (const cli::PlacedShape& shape : out.shapesOn(*out.layer(layer_title::cut)))
+            for (const Geom::Path& path : shape.outline) {
+                Ring ring;
+                for (std::size_t i = 0; i < path.size_default(); ++i)
+                    ring.push_back(
+                        {path[i].initialPoint()[Geom::X], -path[i].initialPoint()[Geom::Y]});
+                lines.push_back(ring);
+            }
+        ASSERT_EQ(lines.size(), 3u);
+        for (std::size_t i = 0; i < dots.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(inside(dots[i], lines[i]), c.dotsCut);
+            if (c.dotsCut) EXPECT_GE(distanceToRing(dots[i], lines[i]), kOffset);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tarnis
