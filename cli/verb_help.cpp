@@ -108,7 +108,8 @@ Options:
 )";
 
 extern const char* const kContourUsage =
-    "tarnis contour SHEET.svg [-o OUT.svg] [--offset LENGTH] [--min-area AREA] [--replace]";
+    "tarnis contour SHEET.svg [-o OUT.svg] [--offset LENGTH] [--min-area AREA] [--replace]\n"
+    "               [--parts joined|separate]";
 extern const char* const kContourHelp =
     R"(Makes the cut line from the artwork and writes it to the cut layer 切割层 (made when
 missing): around every design on the sheet, at the offset from its outer edge.
@@ -129,6 +130,9 @@ Options:
                          50mm (units: mm, cm, in, pt, pc, px, Q)
   --min-area AREA        covered specks smaller than this get no cut line: 1mm2 by default
                          (mm2, cm2, in2, pt2, px2)
+  --parts MODE           separate (the default: a line around each covered region) or joined
+                         (one line around the parts of each top-level object of the artwork: a
+                         group, an image, a use; small parts included)
   --replace              replace the paths the cut layer already holds (refused otherwise)
   --cut-layer TITLE      the cut layer's title, when not 切割层
   --crease-layer TITLE   the crease layer's title, when not 压痕层 (no artwork either)
