@@ -128,6 +128,9 @@ SheetArguments parseSheetArguments(const Verb& verb, const std::vector<std::stri
             options.contourOffset = offsetOption(*contour, "--contour");
         } else if (auto area = at.value("--min-area"); area && cutLines) {
             options.minArea = areaOption(*area, "--min-area");
+        } else if (auto parts = at.value("--parts"); parts && verb.has(kOffset)) {
+            options.joinedParts =
+                choiceOption<bool>(*parts, "--parts", {{"joined", true}, {"separate", false}});
         } else if (argument == "--replace" && cutLines) {
             options.replace = true;
         } else if (auto colour = at.value("--remove-background"); colour && cutLines) {

@@ -206,6 +206,7 @@ ContourSettings contourSettings(const VerbOptions& options) {
     if (options.minArea) settings.minArea = *options.minArea;
     if (options.minOpacity) settings.minOpacity = *options.minOpacity;
     settings.raster.removeBackground = options.removeBackground;
+    if (options.joinedParts) settings.parts = CutParts::joinedPerObject;
     return settings;
 }
 

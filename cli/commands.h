@@ -24,6 +24,7 @@ struct VerbOptions {
     // Cut lines made from the artwork: --offset for contour, --contour for run (in points).
     std::optional<double> contourOffset;
     std::optional<double> minArea;  // --min-area, in square points
+    bool joinedParts = false;       // --parts joined: one line per top-level object (contour)
     bool replace = false;           // --replace: the cut layer's paths give way to the new lines
     std::optional<RgbColour> removeBackground;  // --remove-background COLOUR
     std::optional<double> minOpacity;           // --min-opacity, as a fraction of 1

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "outline/coverage_tracing.h"
+#include "outline/joined_lines.h"
 #include "outline/polygon.h"
 #include "rendering.h"
 #include "sheet_images.h"
@@ -94,6 +96,50 @@ std::string upToTenth(double points) {
     return formatNumber(std::ceil(pointsToMm(points) * 10) / 10) + " mm";
 }
 
+std::string mm2Text(double squarePoints) {
+    return formatNumber(std::round(pointsToMm(pointsToMm(squarePoints)) * 1000) / 1000) + " mm2";
+}
+
+// Refuses the first printed part that is smaller than the least area and lies inside no line:
+// it would stay on the backing sheet.
+void refuseUncutParts(const SvgSheet& sheet, const outline::Rings& coverage,
+                      const outline::Rings& lines, double minArea) {
+    const outline::Rings uncut = outline::partsOutsideLines(coverage, lines, minArea);
+    if (uncut.empty()) return;
+    const outline::box b = outline::boundsOf({uncut.front()});
+    auto mm = [](double points) { return formatNumber(std::round(pointsToMm(points) * 10) / 10); };
+    throw UserError(
+        sheet.name() + ": a printed part of " + mm2Text(outline::coveredArea({uncut.front()})) +
+        " at " + mm((b.left + b.right) / 2) + ", " + mm((b.top + b.bottom) / 2) +
+        " mm (from the top left corner) is smaller than --min-area " + mm2Text(minArea) +
+        " and lies inside no cut line: give --parts joined, or a smaller --min-area");
+}
+
+// One line for each top-level object of the artwork, joining its parts; objects whose lines
+// overlap share one. Each object is drawn alone, the others hidden.
+outline::Rings linesPerObject(const SvgSheet& sheet, const ToolLayers& tools,
+                              const ContourSettings& settings, bool images,
+                              const outline::CutLineSettings& cut) {
+    outline::Rings lines;
+    for (const std::string& object : sheet.artworkObjectTexts(tools)) {
+        std::vector<std::string> toldOfWhole;  // the notes come from the whole artwork's tracing
+        const std::string traced =
+            images ? artworkForTracing(object, sheet.name(), settings.raster, toldOfWhole) : object;
+        const outline::Rings coverage = traceArtwork(sheet, traced, settings.minOpacity).covered;
+        for (outline::Ring& line : outline::joinedCutLine(coverage, cut))
+            lines.push_back(std::move(line));
+    }
+    if (lines.size() <= 1) return lines;
+    outline::Rings united = outline::outerBoundaries(lines);
+    for (outline::Ring& line : united)
+        if (outline::signedArea(line) < 0) std::reverse(line.begin(), line.end());
+    std::sort(united.begin(), united.end(), [](const outline::Ring& a, const outline::Ring& b) {
+        const outline::box ba = outline::boundsOf({a}), bb = outline::boundsOf({b});
+        return std::tie(ba.top, ba.left) < std::tie(bb.top, bb.left);
+    });
+    return united;
+}
+
 }  // namespace
 
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,
@@ -112,12 +158,15 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
     cut.offset = settings.offset;
     cut.minArea = settings.minArea;
     cut.dentDepth = images ? kImageDentDepth : kVectorDentDepth;
-    outline::Rings lines = outline::cutLinesFromCoverage(coverage, cut);
+    const outline::Rings lines = settings.parts == CutParts::joined
+                                     ? outline::joinedCutLine(coverage, cut)
+                                 : settings.parts == CutParts::joinedPerObject
+                                     ? linesPerObject(sheet, tools, settings, images, cut)
+                                     : outline::cutLinesFromCoverage(coverage, cut);
+    if (settings.refuseUncutParts) refuseUncutParts(sheet, coverage, lines, settings.minArea);
     if (lines.empty())
-        throw UserError(
-            sheet.name() + ": the artwork covers only specks smaller than " +
-            formatNumber(std::round(pointsToMm(pointsToMm(settings.minArea)) * 1000) / 1000) +
-            " mm2: no cut line made");
+        throw UserError(sheet.name() + ": the artwork covers only specks smaller than " +
+                        mm2Text(settings.minArea) + ": no cut line made");
     std::size_t segments = 0;
     for (const outline::Ring& line : lines) {
         segments += line.size();

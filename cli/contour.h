@@ -13,6 +13,11 @@
 
 namespace tarnis::cli {
 
+// How artwork of several parts (lines of text, a logo with a dot apart) is cut: each part on a
+// line of its own; one line joining the parts of each top-level object of the artwork (a group,
+// an image, a use: a design on a sheet); or one line joining them all (a design alone).
+enum class CutParts { separate, joinedPerObject, joined };
+
 struct ContourSettings {
     // How far outside the artwork the cut runs, in points: 0 to kMaxContourOffset.
     double offset = outline::CutLineSettings{}.offset;
@@ -25,6 +30,10 @@ struct ContourSettings {
     RasterTracing raster;
 
     static constexpr double kDefaultMinOpacity = 0.5;
+    CutParts parts = CutParts::separate;
+    // Whether a printed part smaller than minArea that no line encloses is refused (a design
+    // whose every part is meant to be cut) rather than left uncut (dust on a sheet).
+    bool refuseUncutParts = false;
 };
 
 // How far fainter ink may reach outside the cut line before it is told: 0.5 mm.
@@ -44,8 +53,9 @@ inline constexpr double kContourDpi = 600;
 // text, and raster images by their own transparency. Page points, y down the page. Throws
 // UserError, before anything is drawn, for an image that cannot be decoded, one larger than
 // kMaxImagePixels, a linked image that is not a regular file in the sheet's folder or below it,
-// or one named by a URL (never fetched); and for artwork that covers nothing or whose outline
-// would pass the limits of a path. What the user should know of the result goes to `notes`: a
+// or one named by a URL (never fetched); for artwork that covers nothing or whose outline
+// would pass the limits of a path; and, with refuseUncutParts, for a small part left outside
+// every line, naming where it is. What the user should know of the result goes to `notes`: a
 // raster image whose border is opaque (cut as its rectangle), or ink fainter than the minimum
 // opacity that reaches more than kFaintInkReach outside the cut line.
 outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSettings& settings,

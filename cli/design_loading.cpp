@@ -261,7 +261,10 @@ LoadedDesign rasterDesign(const std::string& path, std::string mime, const std::
         if (orientation >= 5) std::swap(facts.width, facts.height);  // a quarter turn
     }
     const page_size size = pictureSize(facts);
-    LoadedDesign design{path, size, imageElement(mime, picture, size)};
+    LoadedDesign design;
+    design.path = path;
+    design.size = size;
+    design.element = imageElement(mime, picture, size);
     design.raster = true;
     design.statedDpi = facts.dpi;
     return design;

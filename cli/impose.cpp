@@ -65,8 +65,6 @@ void takeSpotCutLines(ImposedDesign& d) {
     d.keptApart = outline::outerBoundaries(both);
 }
 
-// Each design loaded, with the cut lines it brings, or else those `tarnis contour` makes.
-
 // A picture that states no resolution is placed at the resolution print files are made for.
 std::string resolutionNote(const LoadedDesign& design) {
     return design.path + " states no resolution: placed at " + formatNumber(kDefaultPictureDpi) +
@@ -74,7 +72,8 @@ std::string resolutionNote(const LoadedDesign& design) {
            design.path + "@WIDTH prints it at another width)";
 }
 
-// Each design loaded, with the cut lines it brings, or else those `tarnis contour` makes.
+// Each design loaded, with the cut lines it brings, or else those `tarnis contour` makes: by
+// default one line joining its parts; a small printed part that no line would cut is refused.
 std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
     std::vector<ImposedDesign> designs;
     for (std::size_t i = 0; i < r.designs.size(); ++i) {
@@ -93,6 +92,9 @@ std::vector<ImposedDesign> loadDesigns(const ImposeRequest& r) {
             contour.offset = r.offset;
             contour.minOpacity = r.minOpacity;
             contour.raster.removeBackground = r.removeBackground;
+            contour.minArea = r.minArea;
+            contour.parts = r.parts;
+            contour.refuseUncutParts = true;
             d.cutLines = cutLinesAroundArtwork(alone, contour, {}, &d.notes);
             d.keptApart = d.cutLines;
         }

@@ -45,6 +45,8 @@ struct ImposeRequest {
     std::string folder;
     double gap = outline::placement_settings{}.gap;
     double offset = ContourSettings{}.offset;
+    double minArea = ContourSettings{}.minArea;
+    CutParts parts = CutParts::joined;
     double margin = mmToPoints(5);
     int turns = outline::placement_settings{}.turns;
     std::string stem = "sheet";

@@ -132,6 +132,12 @@ ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
             if (r.offset > kMaxContourOffset)
                 throw UsageError("--offset takes a length up to 50mm, not \"" + printable(*offset) +
                                  "\"");
+        } else if (auto area = at.value("--min-area")) {
+            r.minArea = areaOption(*area, "--min-area");
+        } else if (auto parts = at.value("--parts")) {
+            r.parts = choiceOption<CutParts>(
+                *parts, "--parts",
+                {{"joined", CutParts::joined}, {"separate", CutParts::separate}});
         } else if (auto margin = at.value("--margin")) {
             r.margin = imposeLength(*margin, "--margin");
         } else if (auto rotate = at.value("--rotate")) {

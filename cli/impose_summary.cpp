@@ -153,10 +153,11 @@ void reportImposition(const ImposeRequest& request, const std::vector<ImposedDes
             << (size.roll ? " (" + mmText(sheet.page.height) + " mm of roll)" : "") << "\n";
     }
     for (const ImposedDesign& design : designs)
-        for (const std::string& note : design.notes) out << "note: " << note << "\n";
         if (!design.loaded.spotName.empty())
             out << "  " << designName(design.loaded) << ": cut along the design's own "
                 << design.loaded.spotName << " line\n";
+    for (const ImposedDesign& design : designs)
+        for (const std::string& note : design.notes) out << "note: " << note << "\n";
     out << "Summary: " << request.folder << "/" << request.stem << ".json\n";
 }
 

@@ -119,7 +119,7 @@ Options:
 
 extern const char* const kContourUsage =
     "tarnis contour SHEET.svg [-o OUT.svg] [--offset LENGTH] [--min-area AREA] [--replace]\n"
-    "               [--remove-background COLOUR] [--min-opacity PERCENT]";
+    "               [--parts joined|separate] [--remove-background COLOUR] [--min-opacity PERCENT]";
 extern const char* const kContourHelp =
     R"(Makes the cut line from the artwork and writes it to the cut layer 切割层 (made when
 missing): around every design on the sheet, at the offset from its outer edge.
@@ -144,6 +144,9 @@ Options:
                          50mm (units: mm, cm, in, pt, pc, px, Q)
   --min-area AREA        covered specks smaller than this get no cut line: 1mm2 by default
                          (mm2, cm2, in2, pt2, px2)
+  --parts MODE           separate (the default: a line around each covered region) or joined
+                         (one line around the parts of each top-level object of the artwork: a
+                         group, an image, a use; small parts included)
   --replace              replace the paths the cut layer already holds (refused otherwise)
   --remove-background COLOUR
                          pixels of this colour (white, black, #rrggbb) that reach a picture's
@@ -241,8 +244,8 @@ Options:
 extern const char* const kImposeUsage =
     "tarnis impose DESIGN[#PAGE][:COUNT][@WIDTH]... --sheet SIZE --out DIR [--gap LENGTH]\n"
     "              [--offset LENGTH] [--margin LENGTH] [--rotate none|quarter|any] [--name STEM]\n"
-    "              [--cut-spot NAME]... [--remove-background COLOUR] [--min-opacity PERCENT]\n"
-    "              [--force]";
+    "              [--parts joined|separate] [--min-area AREA] [--cut-spot NAME]...\n"
+    "              [--remove-background COLOUR] [--min-opacity PERCENT] [--force]";
 extern const char* const kImposeHelp =
     R"(Places COUNT copies of each design (an SVG, PNG or JPEG file, or a PDF page) on as few
 sheets as it can, each copy with its cut line around its artwork as `tarnis contour` makes it,
@@ -258,6 +261,11 @@ carried in the sheet, so that the sheet prints them wherever it is moved.
 A design's style sheets are applied to its own elements and taken out, so that it prints as
 it looks alone and styles nothing else; one that imports another (@import), names another
 file (url()) or has a selector tarnis does not apply (such as :nth-child) is refused.
+A design of parts apart (two lines of text, a logo with a dot) gets one cut line per copy,
+around all of its parts at the offset and joined between them as a sticker's border is, never
+outside the parts' hull grown by the offset; with --parts separate each part has a line of its
+own, and a printed part smaller than --min-area that lies inside no line is refused, with its
+place on the design.
 A design whose artwork strokes paths in a cut line's spot colour (CutContour, CutContur,
 Thru-cut, ThruCut, KissCut, Die, DieCut or Dieline, in any case, blanks and hyphens aside)
 is cut along those paths as drawn, not grown, and they are never printed: in a PDF, a
@@ -281,6 +289,11 @@ Options:
   --rotate MODE          none (upright), quarter (quarter turns, the default) or any (steps of
                          15 degrees)
   --name STEM            the sheets' names (sheet)
+  --parts MODE           joined (one cut line per copy, the default) or separate (a line per
+                         part of the design)
+  --min-area AREA        with --parts separate, the least area of a part with a line of its own
+                         (1mm2; mm2, cm2, in2, pt2, px2): a smaller printed part must lie inside
+                         another's line
   --cut-spot NAME        a spot colour whose strokes are a design's cut line; repeatable, the
                          names given replace the list above
   --remove-background COLOUR

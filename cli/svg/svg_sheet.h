@@ -106,6 +106,11 @@ public:
     // The customer's artwork alone, as UTF-8: without the tool layers and the layers the commands
     // draw (marks, ticks, guide frame, QR labels).
     std::string artworkText(const ToolLayers& tools = {}) const;
+    // The artwork once for each of its top-level objects (an element drawn directly in an
+    // artwork layer, or outside every layer: a group, an image, a use, a shape, a text), each
+    // text with every other such object among the definitions (drawn only where a use refers
+    // to it); in document order.
+    std::vector<std::string> artworkObjectTexts(const ToolLayers& tools = {}) const;
 
     // Whether the document's style sheets (its <style> elements) hold any rule that is read.
     bool hasStyleRules() const;
@@ -144,8 +149,11 @@ private:
     void setValue(pugi::xml_node element, const char* attribute, std::string_view value);
     std::string textWithRoot(const pugi::xml_node& root) const;
     // The document as UTF-8 without the layers whose titles `leaveOut` picks.
-    template <typename Pick>
-    std::string textWithout(Pick leaveOut) const;
+    template <typename Pick, typename Edit>
+    std::string textWithout(Pick leaveOut, Edit editCopy) const;
+    // The drawn elements directly under the root or in one of its layers, as artworkObjectTexts
+    // counts them.
+    std::vector<pugi::xml_node> topLevelObjects(const pugi::xml_node& root) const;
     // UTF-8 text of the document back in the bytes of the encoding it was read in.
     std::string inOriginalEncoding(const std::string& utf8) const;
 

@@ -1,5 +1,8 @@
 // Writing the sheet back: the document as read, but for the program's edits, and the copy that
 // prints (without the layers that never print).
+#include <algorithm>
+#include <string_view>
+
 #include "svg_sheet.h"
 #include "user_error.h"
 
@@ -64,13 +67,14 @@ std::string SvgSheet::inOriginalEncoding(const std::string& utf8) const {
     return byteOrderMark_ + *bytes;
 }
 
-template <typename Pick>
-std::string SvgSheet::textWithout(Pick leaveOut) const {
+template <typename Pick, typename Edit>
+std::string SvgSheet::textWithout(Pick leaveOut, Edit editCopy) const {
     pugi::xml_document copy;
     copy.reset(*document_);
     pugi::xml_node root = copy.document_element();
     for (const SheetLayer& layer : layersUnder(root))
         if (leaveOut(layer.title)) root.remove_child(layer.node);
+    editCopy(root);
     std::string text = textWithRoot(root);
     names_.forgetScopes();  // the copy's elements are about to go
     // The renderer reads the copy as the UTF-8 it now is.
@@ -86,17 +90,77 @@ bool neverPrinted(const std::string& title, const ToolLayers& tools) {
            title == layer_title::assist || title == tools.cut || title == tools.crease;
 }
 
+bool notArtwork(const std::string& title, const ToolLayers& tools) {
+    return neverPrinted(title, tools) || title == layer_title::marks ||
+           title == layer_title::extra || isQrLayerTitle(title);
+}
+
+void leftAsItIs(pugi::xml_node) {}
+
+// The elements that draw something of their own: definitions, style sheets and metadata do not.
+bool drawn(std::string_view name) {
+    for (std::string_view kind : {"g", "a", "switch", "svg", "use", "image", "path", "rect",
+                                  "circle", "ellipse", "line", "polyline", "polygon", "text"})
+        if (name == kind) return true;
+    return false;
+}
+
+// The element moved into a <defs> of its own where it stands: no longer drawn, yet still drawn
+// where a <use> refers to it (which hiding it would prevent). The definitions element takes the
+// element's own namespace prefix.
+void intoDefinitions(pugi::xml_node element) {
+    const std::string_view name = element.name();
+    const std::size_t colon = name.find(':');
+    const std::string defs =
+        (colon == std::string_view::npos ? "" : std::string(name.substr(0, colon + 1))) + "defs";
+    pugi::xml_node parent = element.parent();
+    parent.insert_child_before(defs.c_str(), element).append_move(element);
+}
+
 }  // namespace
 
+std::vector<pugi::xml_node> SvgSheet::topLevelObjects(const pugi::xml_node& root) const {
+    std::vector<pugi::xml_node> objects;
+    const std::vector<SheetLayer> layers = layersUnder(root);
+    for (const pugi::xml_node& child : root.children()) {
+        const bool layer = std::any_of(layers.begin(), layers.end(),
+                                       [&](const SheetLayer& l) { return l.node == child; });
+        if (!layer) {
+            if (drawn(names_.of(child))) objects.push_back(child);
+            continue;
+        }
+        for (const pugi::xml_node& inner : child.children())
+            if (drawn(names_.of(inner))) objects.push_back(inner);
+    }
+    return objects;
+}
+
+std::vector<std::string> SvgSheet::artworkObjectTexts(const ToolLayers& tools) const {
+    std::vector<std::string> texts;
+    auto leaveOut = [&](const std::string& title) { return notArtwork(title, tools); };
+    // Counted in a copy without the layers that are no artwork, as each text is made.
+    const std::size_t count = [&] {
+        std::size_t n = 0;
+        textWithout(leaveOut, [&](pugi::xml_node root) { n = topLevelObjects(root).size(); });
+        return n;
+    }();
+    for (std::size_t shown = 0; shown < count; ++shown)
+        texts.push_back(textWithout(leaveOut, [&](pugi::xml_node root) {
+            const std::vector<pugi::xml_node> objects = topLevelObjects(root);
+            for (std::size_t i = 0; i < objects.size(); ++i)
+                if (i != shown) intoDefinitions(objects[i]);
+        }));
+    return texts;
+}
+
 std::string SvgSheet::printText(const ToolLayers& tools) const {
-    return textWithout([&](const std::string& title) { return neverPrinted(title, tools); });
+    return textWithout([&](const std::string& title) { return neverPrinted(title, tools); },
+                       leftAsItIs);
 }
 
 std::string SvgSheet::artworkText(const ToolLayers& tools) const {
-    return textWithout([&](const std::string& title) {
-        return neverPrinted(title, tools) || title == layer_title::marks ||
-               title == layer_title::extra || isQrLayerTitle(title);
-    });
+    return textWithout([&](const std::string& title) { return notArtwork(title, tools); },
+                       leftAsItIs);
 }
 
 }  // namespace tarnis::cli
