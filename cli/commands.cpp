@@ -250,6 +250,7 @@ void marksCommand(const std::string& sheetPath, const VerbOptions& options, std:
     SvgSheet sheet = loadSheet(sheetPath);
     const std::string destination = sheetDestination(sheetPath, options);
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
+    requirePageForMarks(sheet, kSettings);
     refuseCoveredZones(sheet, readJob(sheet, options.layers), kSettings, options.layers,
                        "nothing written (move it clear of the marks, or lay the designs out with "
                        "`tarnis impose`, which keeps those zones clear)");

@@ -85,6 +85,8 @@ std::string millimetres(double points) {
     return formatNumber(std::round(inMm(points) * 10) / 10);
 }
 
+}  // namespace
+
 // The marks are drawn only where `cut`, and the plug-in's S, will take them: four corners of a
 // rectangle no side of which is shorter than the plotter tells corners apart by.
 void requirePageForMarks(const SvgSheet& sheet, const SheetSettings& settings) {
@@ -100,8 +102,6 @@ void requirePageForMarks(const SvgSheet& sheet, const SheetSettings& settings) {
                     millimetres(smallest.width) + " x " + millimetres(smallest.height) +
                     " mm: nothing written");
 }
-
-}  // namespace
 
 page_size smallestMarkedPage(const SheetSettings& settings) {
     const auto marksFit = [&settings](const page_size& page) {

@@ -17,6 +17,10 @@ namespace tarnis::cli {
 std::vector<std::string> drawMarksAndGuides(SvgSheet& sheet, const SheetSettings& settings,
                                             const ToolLayers& tools = {});
 
+// Throws UserError for a page too small for the marks, naming the smallest page they fit: the
+// check drawMarksAndGuides makes first, for a verb that has more to check before it draws.
+void requirePageForMarks(const SvgSheet& sheet, const SheetSettings& settings);
+
 // The smallest page on which the marks form a rectangle that `cut` and the plug-in's S accept
 // (the mark insets and the shortest side the plotter takes, up to a tenth of a millimetre).
 // drawMarksAndGuides refuses a smaller page, naming this one, before it changes the sheet.

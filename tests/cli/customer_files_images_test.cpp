@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "outline/polygon.h"
+#include "print_support.h"
 #include "program_support.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
@@ -117,61 +118,19 @@ Rgba squareWithShadow(int x, int y) {
 
 // The copies' cut lines of a written sheet, in page points (y down).
 std::vector<outline::Rings> cutLinesOf(const std::string& sheetPath) {
-    const cli::SvgSheet sheet = cli::SvgSheet::fromFile(sheetPath);
-    std::vector<outline::Rings> copies;
-    for (const cli::PlacedShape& shape : sheet.shapesOn(*sheet.layer(layer_title::cut))) {
-        outline::Rings rings;
-        for (const Geom::Path& path : shape.outline) {
-            outline::Ring ring;
-            for (std::size_t i = 0; i < path.size_default(); ++i)
-                ring.push_back({path[i].initialPoint()[Geom::X], -path[i].initialPoint()[Geom::Y]});
-            rings.push_back(ring);
-        }
-        copies.push_back(rings);
-    }
-    return copies;
+    return test::cutLinesOf(cli::SvgSheet::fromFile(sheetPath));
 }
 
-// A page of a PDF as pdftoppm draws it, read by the millimetre.
-class PrintedPage {
-public:
-    PrintedPage(const std::string& pdf, const std::string& folder) {
-        const std::string stem = folder + "/printed";
-        const std::string command =
-            "pdftoppm -r " + std::to_string(kDpi) + " -singlefile '" + pdf + "' '" + stem + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string ppm = readAll(stem + ".ppm");
-        std::istringstream header(ppm);
-        std::string magic;
-        int maximum = 0;
-        header >> magic >> width_ >> height_ >> maximum;
-        const std::size_t size = static_cast<std::size_t>(width_) * height_ * 3;
-        if (magic == "P6" && ppm.size() >= size) samples_ = ppm.substr(ppm.size() - size);
-    }
-    // The colour at a point of the page given in points.
-    Rgba at(const point& p) const {
-        const int x = static_cast<int>(p.x / 72 * kDpi), y = static_cast<int>(p.y / 72 * kDpi);
-        if (samples_.empty() || x < 0 || y < 0 || x >= width_ || y >= height_) return {-1, -1, -1};
-        const std::size_t i = (static_cast<std::size_t>(y) * width_ + x) * 3;
-        auto sample = [&](std::size_t k) {
-            return static_cast<int>(static_cast<unsigned char>(samples_[k]));
-        };
-        return {sample(i), sample(i + 1), sample(i + 2)};
-    }
+using test::PrintedPage;
+using test::Rgb;
 
-private:
-    static constexpr int kDpi = 150;
-    int width_ = 0, height_ = 0;
-    std::string samples_;
-};
-
-bool red(const Rgba& c) {
+bool red(const Rgb& c) {
     return c.r > 180 && c.g < 80 && c.b < 80;
 }
-bool blue(const Rgba& c) {
+bool blue(const Rgb& c) {
     return c.b > 180 && c.r < 80 && c.g < 80;
 }
-bool white(const Rgba& c) {
+bool white(const Rgb& c) {
     return c.r > 235 && c.g > 235 && c.b > 235;
 }
 
@@ -210,7 +169,7 @@ PrintedPage printed(const TemporaryFolder& folder, const std::string& sheet) {
     const std::string pdf = folder / "print.pdf";
     const test::ProgramResult made = test::runProgram({"pdf", sheet, "-o", pdf});
     EXPECT_EQ(made.status, 0) << made.err;
-    return PrintedPage(pdf, folder.path());
+    return PrintedPage(pdf, 150, folder.path());
 }
 
 double mmOf(double points) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "print_support.h"
 #include "program_support.h"
 #include "svg_sheet.h"
 #include "svg_units.h"
@@ -233,21 +234,7 @@ std::string pdfWithFontNotEmbedded(const std::string& font) {
         ">> >> /Contents 4 0 R >>",
         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /" + font + " >>"};
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (const std::size_t offset : offsets) {
-        char line[32];
-        std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
-        pdf += line;
-    }
-    return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return test::pdfOf(objects);
 }
 
 TEST(CustomerFilesPages, APdfFontNotEmbeddedNorInstalledIsNamedWithItsPage) {

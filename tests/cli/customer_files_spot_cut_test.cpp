@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "core/job_reading.h"
+#include "print_support.h"
 #include "program_support.h"
 #include "svg_sheet.h"
 
 namespace tarnis {
 namespace {
+
+using test::pdfOf;
 
 using test::readAll;
 using test::TemporaryFolder;
@@ -43,24 +46,6 @@ std::string pdfCircle(double radiusMm) {
            p(c - k, c + r) + p(c - r, c + k) + p(c - r, c) + "c " + p(c - r, c - k) +
            p(c - k, c - r) + p(c, c - r) + "c " + p(c + k, c - r) + p(c + r, c - k) + p(c + r, c) +
            "c ";
-}
-
-// A PDF of numbered objects, the first the catalog, with its cross-reference table.
-std::string pdfOf(const std::vector<std::string>& objects) {
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        const std::string digits = std::to_string(offset);
-        pdf += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
-    }
-    return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
 }
 
 std::string streamObject(const std::string& dictionary, const std::string& content) {

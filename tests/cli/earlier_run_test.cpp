@@ -16,7 +16,8 @@ using test::TemporaryFolder;
 using test::writeAll;
 
 const std::string kSheet =
-    svgDocument(layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20 L 80 80 Z"/>)svg"));
+    svgDocument(layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20 L 80 80 Z"/>)svg"),
+                test::kRoomyPointPage);
 
 struct Folder {
     TemporaryFolder folder;

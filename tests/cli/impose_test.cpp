@@ -16,12 +16,15 @@
 #include "commands.h"
 #include "outline/polygon.h"
 #include "outline/sheet_zones.h"
+#include "print_support.h"
 #include "program_support.h"
 #include "rendering.h"
 #include "svg_sheet.h"
 
 namespace tarnis {
 namespace {
+
+using test::cutLinesOf;
 
 using test::TemporaryFolder;
 
@@ -44,22 +47,6 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
-}
-
-// The cut lines of a written sheet, in page points (y down), one set of rings per path.
-std::vector<outline::Rings> cutLinesOf(const cli::SvgSheet& sheet) {
-    std::vector<outline::Rings> copies;
-    for (const cli::PlacedShape& shape : sheet.shapesOn(*sheet.layer(layer_title::cut))) {
-        outline::Rings rings;
-        for (const Geom::Path& path : shape.outline) {
-            outline::Ring ring;
-            for (std::size_t i = 0; i < path.size_default(); ++i)
-                ring.push_back({path[i].initialPoint()[Geom::X], -path[i].initialPoint()[Geom::Y]});
-            rings.push_back(ring);
-        }
-        copies.push_back(rings);
-    }
-    return copies;
 }
 
 const double kGap = mmToPoints(2);

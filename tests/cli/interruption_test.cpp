@@ -83,7 +83,8 @@ std::map<std::string, std::string> contentsOf(const std::string& folder) {
 }
 
 const std::string kSheet = test::svgDocument(
-    test::layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20 L 80 80 Z"/>)svg"));
+    test::layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20 L 80 80 Z"/>)svg"),
+    test::kRoomyPointPage);
 
 TEST(Interruption, RunLeavesTheEarlierJobAndNamesTheNumberSpent) {
     for (const int signal : {SIGINT, SIGTERM}) {

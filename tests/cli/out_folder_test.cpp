@@ -15,7 +15,8 @@ using test::writeAll;
 const std::string kFixtures = std::string(TARNIS_CLI_FIXTURES) + "/impose/";
 
 const std::string kSheet = test::svgDocument(
-    test::layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20 L 80 80 Z"/>)svg"));
+    test::layer(layer_title::cut, R"svg(<path d="M 20 20 L 80 20 L 80 80 Z"/>)svg"),
+    test::kRoomyPointPage);
 
 std::vector<std::string> commandFor(const std::string& verb, const TemporaryFolder& f,
                                     const std::string& out, const std::string& sheet) {

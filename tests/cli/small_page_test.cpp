@@ -16,11 +16,18 @@ using test::svgDocument;
 using test::TemporaryFolder;
 using test::writeAll;
 
-std::string pageOf(const std::string& width, const std::string& height) {
-    return svgDocument(layer(layer_title::cut, R"svg(<path d="M 13 13 L 15 15"/>)svg"),
-                       "width=\"" + width + "mm\" height=\"" + height + "mm\" viewBox=\"0 0 " +
-                           width + " " + height + "\"");
+// A page holding `cutLayer` on its cut layer.
+std::string pageOf(const std::string& width, const std::string& height,
+                   const std::string& cutLayer = R"svg(<path d="M 13 13 L 15 15"/>)svg") {
+    return svgDocument(layer(layer_title::cut, cutLayer), "width=\"" + width + "mm\" height=\"" +
+                                                              height + "mm\" viewBox=\"0 0 " +
+                                                              width + " " + height + "\"");
 }
+
+// A cut line on the smallest page lies in the zones the marks keep clear, wherever it goes:
+// `marks` refuses such a sheet. The page is marked empty, and the line drawn after the marks,
+// as an operator might, for `cut`, which tells the zone and writes the job.
+const std::string kLaterPath = R"svg(<desc>the cut line, drawn later</desc>)svg";
 
 // Twice the inset and the shortest side, 28 mm, falls short of that side by a rounding: the
 // smallest page in tenths of a millimetre is 28.1 mm square.
@@ -40,7 +47,9 @@ TEST(SmallPage, MarksAcceptWhatCutAccepts) {
                           Case{"28.1", "28", false}, Case{"20", "300", false}}) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height + " mm");
         TemporaryFolder folder;
-        const std::string sheet = folder / "sheet.svg", text = pageOf(c.width, c.height);
+        const std::string sheet = folder / "sheet.svg",
+                          text = c.marked ? pageOf(c.width, c.height, kLaterPath)
+                                          : pageOf(c.width, c.height);
         writeAll(sheet, text);
         const ChildResult marks = test::runInChild({"marks", sheet});
         if (!c.marked) {
@@ -63,8 +72,14 @@ TEST(SmallPage, MarksAcceptWhatCutAccepts) {
             continue;
         }
         ASSERT_EQ(marks.status, 0) << marks.err;
+        std::string drawn = readAll(sheet);
+        const std::size_t at = drawn.find(kLaterPath);
+        ASSERT_NE(at, std::string::npos);
+        writeAll(sheet,
+                 drawn.replace(at, kLaterPath.size(), R"svg(<path d="M 13 13 L 15 15"/>)svg"));
         const ChildResult cut = test::runInChild({"cut", sheet, "-o", folder / "job.plt"});
         EXPECT_EQ(cut.status, 0) << cut.err;
+        EXPECT_TRUE(test::exists(folder / "job.plt"));
     }
 }
 

@@ -16,22 +16,17 @@
 #include <vector>
 
 #include "design_loading.h"
+#include "print_support.h"
 #include "program_support.h"
 
 namespace tarnis {
 namespace {
 
+using test::PrintedPage;
 using test::readAll;
+using test::Rgb;
 using test::TemporaryFolder;
 using test::writeAll;
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
-}
 
 bool near(const Rgb& a, const Rgb& b, int tolerance = 40) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
@@ -41,38 +36,6 @@ bool near(const Rgb& a, const Rgb& b, int tolerance = 40) {
 bool dark(const Rgb& c) {
     return c.r < 60 && c.g < 60 && c.b < 60;
 }
-
-// A page of a PDF as pdftoppm draws it.
-class PrintedPage {
-public:
-    PrintedPage(const std::string& pdf, int dpi, const std::string& folder) : dpi_(dpi) {
-        const std::string stem = folder + "/printed";
-        const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -singlefile '" + pdf +
-                                    "' '" + stem + "' 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string ppm = readAll(stem + ".ppm");
-        std::istringstream header(ppm);
-        std::string magic;
-        int maximum = 0;
-        header >> magic >> width_ >> height_ >> maximum;
-        const std::size_t size = static_cast<std::size_t>(width_) * height_ * 3;
-        if (magic == "P6" && ppm.size() >= size) samples_ = ppm.substr(ppm.size() - size);
-    }
-    Rgb atMm(double x, double y) const {
-        const int px = static_cast<int>(x / 25.4 * dpi_), py = static_cast<int>(y / 25.4 * dpi_);
-        if (samples_.empty() || px < 0 || py < 0 || px >= width_ || py >= height_)
-            return {-1, -1, -1};
-        const std::size_t at = (static_cast<std::size_t>(py) * width_ + px) * 3;
-        auto sample = [&](std::size_t i) {
-            return static_cast<int>(static_cast<unsigned char>(samples_[i]));
-        };
-        return {sample(at), sample(at + 1), sample(at + 2)};
-    }
-
-private:
-    int dpi_ = 0, width_ = 0, height_ = 0;
-    std::string samples_;
-};
 
 // What zbarimg reads on the PDF's page drawn at 300 dpi ("" when it reads nothing).
 std::string qrCodeRead(const std::string& pdf, const std::string& folder) {
