@@ -35,8 +35,7 @@ const SheetSettings kSettings;
 const char* const kNumberToBeIssued = "0";
 
 std::string pageInMillimetres(const page_size& page) {
-    auto mm = [](double points) { return formatNumber(std::round(pointsToMm(points) * 10) / 10); };
-    return mm(page.width) + " x " + mm(page.height) + " mm";
+    return mmText(page.width) + " x " + mmText(page.height) + " mm";
 }
 
 std::string pdfBeside(const std::string& sheet) {

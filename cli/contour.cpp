@@ -107,10 +107,9 @@ void refuseUncutParts(const SvgSheet& sheet, const outline::Rings& coverage,
     const outline::Rings uncut = outline::partsOutsideLines(coverage, lines, minArea);
     if (uncut.empty()) return;
     const outline::box b = outline::boundsOf({uncut.front()});
-    auto mm = [](double points) { return formatNumber(std::round(pointsToMm(points) * 10) / 10); };
     throw UserError(
         sheet.name() + ": a printed part of " + mm2Text(outline::coveredArea({uncut.front()})) +
-        " at " + mm((b.left + b.right) / 2) + ", " + mm((b.top + b.bottom) / 2) +
+        " at " + mmText((b.left + b.right) / 2) + ", " + mmText((b.top + b.bottom) / 2) +
         " mm (from the top left corner) is smaller than --min-area " + mm2Text(minArea) +
         " and lies inside no cut line: give --parts joined, or a smaller --min-area");
 }

@@ -14,6 +14,7 @@
 #include "outline/sheet_zones.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
+#include "text.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -113,7 +114,8 @@ std::vector<DesignArgument> everyPageApart(const std::vector<DesignArgument>& de
     for (const DesignArgument& d : designs) {
         const int pages = d.page ? 0 : pdfPageCount(d.path);
         if (pages == 0) apart.push_back(d);
-        for (int page = 1; page <= pages; ++page) apart.push_back({d.path, d.copies, page, d.width});
+        for (int page = 1; page <= pages; ++page)
+            apart.push_back({d.path, d.copies, page, d.width});
     }
     return apart;
 }

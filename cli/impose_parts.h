@@ -49,7 +49,4 @@ std::string imposeSummary(const ImposeRequest& request, const std::vector<Impose
 void reportImposition(const ImposeRequest& request, const std::vector<ImposedDesign>& designs,
                       const std::vector<ImposedSheet>& sheets, bool grid, std::ostream& out);
 
-// Millimetres to a tenth, as messages give sizes.
-std::string mmText(double points);
-
 }  // namespace tarnis::cli

@@ -90,10 +90,6 @@ double usedPercent(const std::vector<ImposedSheet>& sheets) {
     return std::round(used * 10) / 10;
 }
 
-std::string mmText(double points) {
-    return formatNumber(std::round(pointsToMm(points) * 10) / 10);
-}
-
 std::string imposeSummary(const ImposeRequest& request, const std::vector<ImposedDesign>& designs,
                           const std::vector<ImposedSheet>& sheets) {
     Json summary;

@@ -8,6 +8,7 @@
 #include "core/geometry.h"
 #include "core/qr_symbol.h"
 #include "svg_number.h"
+#include "text.h"
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -77,14 +78,6 @@ void drawMarks(SvgSheet& sheet, const SheetSettings& settings) {
     sheet.lockLayer(layer);
 }
 
-double inMm(double points) {
-    return points / 72 * 25.4;
-}
-
-std::string millimetres(double points) {
-    return formatNumber(std::round(inMm(points) * 10) / 10);
-}
-
 }  // namespace
 
 // The marks are drawn only where `cut`, and the plug-in's S, will take them: four corners of a
@@ -93,13 +86,13 @@ void requirePageForMarks(const SvgSheet& sheet, const SheetSettings& settings) {
     const std::array<point, 4> centres = markCentres(settings, sheet.page());
     if (!markRectangleFault(point_list(centres.begin(), centres.end()))) return;
     const page_size smallest = smallestMarkedPage(settings);
-    throw UserError(sheet.name() + ": the page, " + millimetres(sheet.page().width) + " x " +
-                    millimetres(sheet.page().height) +
+    throw UserError(sheet.name() + ": the page, " + mmText(sheet.page().width) + " x " +
+                    mmText(sheet.page().height) +
                     " mm, is too small for the registration marks: their centres stand " +
-                    millimetres(settings.markInsetLeft) + " mm in from the edges and at least " +
+                    mmText(settings.markInsetLeft) + " mm in from the edges and at least " +
                     formatNumber(kShortestMarkSideMm) +
                     " mm apart, so the smallest page that can be marked is " +
-                    millimetres(smallest.width) + " x " + millimetres(smallest.height) +
+                    mmText(smallest.width) + " x " + mmText(smallest.height) +
                     " mm: nothing written");
 }
 
@@ -109,7 +102,7 @@ page_size smallestMarkedPage(const SheetSettings& settings) {
         return !markRectangleFault(point_list(centres.begin(), centres.end()));
     };
     // In whole tenths of a millimetre, from the sum of the insets and the shortest side.
-    const auto tenths = [](double points) { return std::ceil(inMm(points) * 10 - 1e-6); };
+    const auto tenths = [](double points) { return std::ceil(pointsToMm(points) * 10 - 1e-6); };
     const double side = mmToPoints(kShortestMarkSideMm);
     double width = tenths(settings.markInsetLeft + side + settings.markInsetRight);
     double height = tenths(settings.markInsetTop + side + settings.markInsetBottom);

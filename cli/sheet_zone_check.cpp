@@ -44,12 +44,8 @@ bool inside(const box& b, const point& p) {
     return p.x > b.left && p.x < b.right && p.y > b.top && p.y < b.bottom;
 }
 
-std::string mm(double points) {
-    return formatNumber(std::round(pointsToMm(points) * 10) / 10);
-}
-
 std::string at(const point& p) {
-    return "at " + mm(p.x) + ", " + mm(p.y) + " mm";
+    return "at " + mmText(p.x) + ", " + mmText(p.y) + " mm";
 }
 
 // "the top-left": which corner of the page a zone lies in.

@@ -3,8 +3,11 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+
+#include "svg_number.h"
 
 namespace tarnis::cli {
 
@@ -71,6 +74,10 @@ std::string lowerCase(std::string_view text) {
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lower;
+}
+
+std::string mmText(double points) {
+    return formatNumber(std::round(pointsToMm(points) * 10) / 10);
 }
 
 }  // namespace tarnis::cli

@@ -27,4 +27,7 @@ constexpr double pointsToMm(double points) {
     return points / 72 * 25.4;
 }
 
+// Points as millimetres to a tenth, as messages and reports give sizes and places ("12.5").
+std::string mmText(double points);
+
 }  // namespace tarnis::cli
