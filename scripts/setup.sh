@@ -38,10 +38,12 @@ packages=(
   # CPack's dependency lookup runs `file`, the package test formats the man page with groff,
   # Inkscape's HPGL export (the benchmark's comparison) needs lxml and cssselect.
   file groff-base python3-lxml python3-cssselect
+  # The print PDF judged as a press sees it: one plate per ink (tiffsep) and ink coverage (inkcov).
+  ghostscript
 )
 needed_commands=(x86_64-w64-mingw32-g++-posix i686-w64-mingw32-g++-posix x86_64-w64-mingw32-windres
   wine xvfb-run xdotool zbarimg hp2xx pdftoppm cmake clang++ dpkg-source inkscape fakeroot lintian
-  file groff rsvg-convert fc-match)
+  file groff rsvg-convert fc-match gs)
 need_apt=0
 for c in "${needed_commands[@]}"; do command -v "$c" >/dev/null || need_apt=1; done
 [ -f /usr/include/nlohmann/json.hpp ] || need_apt=1
