@@ -13,6 +13,7 @@
 #include "job_ledger_contract.h"
 #include "ledger_commands.h"
 #include "options.h"
+#include "spot_colours.h"
 #include "user_error.h"
 #include "verb_help.h"
 
@@ -40,6 +41,7 @@ enum VerbFlag : unsigned {
     kLedgerVerb = 1 << 7,
     // Its operands are designs, not one sheet: a library's failure names none of them.
     kDesigns = 1 << 8,
+    kCutSpot = 1 << 9,  // --cut-spot, --cut-spot-name NAME, --crease-spot-name NAME
 };
 
 // A verb's run function reads the verb's arguments and does its work, or does nothing when they
@@ -68,6 +70,26 @@ void checkToolLayers(const ToolLayers& tools) {
     }
     if (tools.cut == tools.crease)
         throw UsageError("--cut-layer and --crease-layer name the same layer " + tools.cut);
+}
+
+// A spot colour of a line the print PDF carries: a separation of its own, so neither one of the
+// names PDF keeps for all plates or none, nor a process ink, nor the other line's spot.
+void checkSpotNames(const CutSpotColours& spots) {
+    for (const std::string* name : {&spots.cut, &spots.crease}) {
+        if (name->empty()) throw UsageError("a spot colour's name is empty");
+        for (const char* taken : {"All", "None", "Cyan", "Magenta", "Yellow", "Black"})
+            if (spotNameKey(*name) == spotNameKey(taken))
+                throw UsageError(printable(*name) + " names no spot colour of its own");
+    }
+    if (spotNameKey(spots.cut) == spotNameKey(spots.crease))
+        throw UsageError("--cut-spot-name and --crease-spot-name name the same spot colour " +
+                         printable(spots.cut));
+}
+
+// The spot colours of the print PDF's lines, asked for by --cut-spot or by naming either.
+CutSpotColours& spotsAsked(VerbOptions& options) {
+    if (!options.cutSpots) options.cutSpots.emplace();
+    return *options.cutSpots;
 }
 
 // A help text with the machine's counter folder in it.
@@ -137,6 +159,13 @@ SheetArguments parseSheetArguments(const Verb& verb, const std::vector<std::stri
             options.removeBackground = colourOption(*colour, "--remove-background");
         } else if (auto opacity = at.value("--min-opacity"); opacity && cutLines) {
             options.minOpacity = percentOption(*opacity, "--min-opacity");
+        } else if (argument == "--cut-spot" && verb.has(kCutSpot)) {
+            spotsAsked(options);
+        } else if (auto spot = at.value("--cut-spot-name"); spot && verb.has(kCutSpot)) {
+            spotsAsked(options).cut = *spot;
+        } else if (auto creaseSpot = at.value("--crease-spot-name");
+                   creaseSpot && verb.has(kCutSpot)) {
+            spotsAsked(options).crease = *creaseSpot;
         } else if (auto cut = at.value("--cut-layer"); cut && verb.has(kToolLayers)) {
             options.layers.cut = *cut;
         } else if (auto crease = at.value("--crease-layer"); crease && verb.has(kToolLayers)) {
@@ -156,6 +185,7 @@ SheetArguments parseSheetArguments(const Verb& verb, const std::vector<std::stri
          {&options.output, &options.counter, &options.folder, &options.ledger})
         if (*value && (*value)->empty()) throw UsageError("an option's value is empty");
     checkToolLayers(options.layers);
+    if (options.cutSpots) checkSpotNames(*options.cutSpots);
     refuseCounterWithLedger(options.counter.has_value(), options.ledger);
     if (verb.has(kContour) && !options.contourOffset &&
         (options.minArea || options.replace || options.removeBackground || options.minOpacity))
@@ -269,12 +299,12 @@ Ran imposeVerb(const Verb&, const std::vector<std::string>& arguments, std::ostr
 const Verb kVerbs[] = {
     {"marks", sheetVerb<marksCommand>, kOutput | kToolLayers, kMarksUsage, kMarksHelp},
     {"qr", sheetVerb<qrCommand>, kOutput | kCounter | kLedger, kQrUsage, kQrHelp},
-    {"pdf", sheetVerb<pdfCommand>, kOutput | kToolLayers, kPdfUsage, kPdfHelp},
+    {"pdf", sheetVerb<pdfCommand>, kOutput | kToolLayers | kCutSpot, kPdfUsage, kPdfHelp},
     {"cut", warningSheetVerb<cutCommand>, kOutput | kLedger | kToolLayers, kCutUsage, kCutHelp},
     {"contour", sheetVerb<contourCommand>, kOutput | kOffset | kToolLayers, kContourUsage,
      kContourHelp},
-    {"run", sheetVerb<runCommand>, kCounter | kFolder | kLedger | kContour | kToolLayers, kRunUsage,
-     kRunHelp},
+    {"run", sheetVerb<runCommand>, kCounter | kFolder | kLedger | kContour | kToolLayers | kCutSpot,
+     kRunUsage, kRunHelp},
     {"impose", imposeVerb, kDesigns, kImposeUsage, kImposeHelp},
     {"jobs", jobsVerb, kLedger | kLedgerVerb, kJobsUsage, kJobsHelp},
     {"ledger", ledgerVerb, kLedger | kLedgerVerb, kLedgerUsage, kLedgerHelp},
@@ -295,11 +325,13 @@ void printHelp(const Verb& verb, std::ostream& out) {
 std::string sheetNamed(const std::vector<std::string>& arguments) {
     for (std::size_t i = 1; i < arguments.size(); ++i)
         if (!arguments[i].empty() && arguments[i][0] != '-' &&
-            !(i > 1 && (arguments[i - 1] == "-o" || arguments[i - 1] == "--output" ||
-                        arguments[i - 1] == "--counter" || arguments[i - 1] == "--out" ||
-                        arguments[i - 1] == "--ledger" || arguments[i - 1] == "--offset" ||
-                        arguments[i - 1] == "--contour" || arguments[i - 1] == "--min-area" ||
-                        arguments[i - 1] == "--cut-layer" || arguments[i - 1] == "--crease-layer")))
+            !(i > 1 &&
+              (arguments[i - 1] == "-o" || arguments[i - 1] == "--output" ||
+               arguments[i - 1] == "--counter" || arguments[i - 1] == "--out" ||
+               arguments[i - 1] == "--ledger" || arguments[i - 1] == "--offset" ||
+               arguments[i - 1] == "--contour" || arguments[i - 1] == "--min-area" ||
+               arguments[i - 1] == "--cut-layer" || arguments[i - 1] == "--crease-layer" ||
+               arguments[i - 1] == "--cut-spot-name" || arguments[i - 1] == "--crease-spot-name")))
             return arguments[i];
     return "the sheet";
 }

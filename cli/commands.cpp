@@ -13,6 +13,7 @@
 #include "interruption.h"
 #include "job_counter_file.h"
 #include "ledger_commands.h"
+#include "print_pdf.h"
 #include "rendering.h"
 #include "sheet_drawing.h"
 #include "sheet_images.h"
@@ -75,6 +76,17 @@ std::string pathCounts(const SheetJob& job) {
     std::string text = std::to_string(job.crease.size()) + " crease and " +
                        std::to_string(job.cut.size()) + " cut paths";
     if (job.cut.empty()) text += " (creases only: " + job.layers.cut + " holds no paths)";
+    return text;
+}
+
+// "6 cut paths in the spot colour CutContour and 2 crease paths in Crease", as the print PDF
+// carries them.
+std::string spotLines(const SheetJob& job, const CutSpotColours& spots) {
+    std::string text =
+        std::to_string(job.cut.size()) + " cut paths in the spot colour " + printable(spots.cut);
+    if (!job.crease.empty())
+        text += " and " + std::to_string(job.crease.size()) + " crease paths in " +
+                printable(spots.crease);
     return text;
 }
 
@@ -288,9 +300,17 @@ void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     refuseReplacingAnotherJob(destination, std::nullopt, {}, options.force);
     refuseReplacingOtherKind(destination, OutputKind::pdf, std::nullopt, options.force,
                              "give another name with -o");
-    writeFileAtomically(destination,
-                        renderPdf(sheet.printText(options.layers), sheet.page(), sheetPath));
-    report << destination << ": print copy, " << pageInMillimetres(sheet.page()) << "\n";
+    PrintRequest request{options.layers, sheetPath, options.cutSpots};
+    std::optional<SheetJob> job;
+    if (options.cutSpots) {
+        job = readJob(sheet, options.layers);
+        requireSomethingToCut(sheet, *job);
+        request.job = &*job;
+    }
+    writeFileAtomically(destination, printPdf(sheet, request));
+    report << destination << ": print copy, " << pageInMillimetres(sheet.page());
+    if (job) report << ", " << spotLines(*job, *options.cutSpots);
+    report << "\n";
 }
 
 void contourCommand(const std::string& sheetPath, const VerbOptions& options,
@@ -388,13 +408,13 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     std::vector<StagedFile> staged;
     staged.reserve(4);
     staged.emplace_back(svgPath, sheet.text());
-    const std::string printed = sheet.printText(options.layers);
     refuseReplacingAnotherJob(jobPath, number, text, options.force);
     refuseReplacingOtherKind(jobPath, OutputKind::jobFile, std::nullopt, options.force,
                              "give another folder with --out");
     const double dpi = previewDpi(sheet.page(), kPreviewDpi);
+    const PrintRequest request{options.layers, sheetPath, options.cutSpots, &job};
     RenderedSheet rendered =
-        renderPdfAndPng(printed, sheet.page(), dpi, jobStrokes(text, job.marks.front()), sheetPath);
+        printPdfAndPreview(sheet, request, dpi, jobStrokes(text, job.marks.front()));
     staged.emplace_back(pdfPath, std::move(rendered.pdf));
     staged.emplace_back(jobPath, text);
     staged.emplace_back(pngPath, std::move(rendered.png));
@@ -414,6 +434,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
         report << cutLines << (cutLines == 1 ? " cut line" : " cut lines")
                << " made around the artwork, " << inMillimetres(*options.contourOffset) << " out\n";
     report << "cutting job: " << pathCounts(job) << "\n";
+    if (options.cutSpots) report << "print copy: " << spotLines(job, *options.cutSpots) << "\n";
     std::vector<std::string> written = {svgPath, pdfPath, jobPath, pngPath};
     std::sort(written.begin(), written.end());
     for (const std::string& path : written) report << "  " << path << "\n";

@@ -9,6 +9,7 @@
 
 #include "raster_images.h"
 #include "sheet_layout.h"
+#include "spot_colours.h"
 #include "svg_sheet.h"
 
 namespace tarnis::cli {
@@ -28,6 +29,8 @@ struct VerbOptions {
     bool replace = false;           // --replace: the cut layer's paths give way to the new lines
     std::optional<RgbColour> removeBackground;  // --remove-background COLOUR
     std::optional<double> minOpacity;           // --min-opacity, as a fraction of 1
+    // --cut-spot (--cut-spot-name, --crease-spot-name): the cut and crease lines in the print PDF.
+    std::optional<CutSpotColours> cutSpots;
 };
 
 // "M": marks, ticks and guide frame written into the sheet (in place, or to the output).

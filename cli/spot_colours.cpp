@@ -10,6 +10,15 @@ const std::vector<std::string>& defaultCutSpotNames() {
     return names;
 }
 
+const std::string& writtenCutSpotName() {
+    return defaultCutSpotNames().front();
+}
+
+const std::string& writtenCreaseSpotName() {
+    static const std::string name = "Crease";
+    return name;
+}
+
 std::string spotNameKey(std::string_view name) {
     std::string key;
     for (const char c : name) {

@@ -11,6 +11,17 @@ namespace tarnis::cli {
 // The names that mark a cut line when none are given on the command line.
 const std::vector<std::string>& defaultCutSpotNames();
 
+// The spot colours the print PDF strokes its cut and crease lines in, unless renamed: the cut
+// line's is the first of defaultCutSpotNames, so that a file written is read back alike.
+const std::string& writtenCutSpotName();
+const std::string& writtenCreaseSpotName();
+
+// The spot colours a print PDF's cut and crease lines are stroked in.
+struct CutSpotColours {
+    std::string cut = writtenCutSpotName();
+    std::string crease = writtenCreaseSpotName();
+};
+
 // A spot colour's name as names are compared: lower case, without blanks, hyphens or
 // underscores ("Thru-cut" and "THRU CUT" are the same colour).
 std::string spotNameKey(std::string_view name);

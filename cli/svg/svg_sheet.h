@@ -106,6 +106,11 @@ public:
     // The customer's artwork alone, as UTF-8: without the tool layers and the layers the commands
     // draw (marks, ticks, guide frame, QR labels).
     std::string artworkText(const ToolLayers& tools = {}) const;
+    // What the commands draw that prints (marks, ticks, QR labels) alone, as UTF-8: the
+    // printed text less the artwork, so that the two together print as printText does.
+    std::string markingsText() const;
+    // Whether the sheet has any layer that markingsText keeps.
+    bool hasMarkings() const;
     // The artwork once for each of its top-level objects (an element drawn directly in an
     // artwork layer, or outside every layer: a group, an image, a use, a shape, a text), each
     // text with every other such object among the definitions (drawn only where a use refers

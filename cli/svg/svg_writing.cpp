@@ -90,9 +90,13 @@ bool neverPrinted(const std::string& title, const ToolLayers& tools) {
            title == layer_title::assist || title == tools.cut || title == tools.crease;
 }
 
+// The layers the commands draw and print: the marks, the ticks and the QR labels.
+bool printedMarking(const std::string& title) {
+    return title == layer_title::marks || title == layer_title::extra || isQrLayerTitle(title);
+}
+
 bool notArtwork(const std::string& title, const ToolLayers& tools) {
-    return neverPrinted(title, tools) || title == layer_title::marks ||
-           title == layer_title::extra || isQrLayerTitle(title);
+    return neverPrinted(title, tools) || printedMarking(title);
 }
 
 void leftAsItIs(pugi::xml_node) {}
@@ -161,6 +165,24 @@ std::string SvgSheet::printText(const ToolLayers& tools) const {
 std::string SvgSheet::artworkText(const ToolLayers& tools) const {
     return textWithout([&](const std::string& title) { return notArtwork(title, tools); },
                        leftAsItIs);
+}
+
+std::string SvgSheet::markingsText() const {
+    return textWithout([](const std::string& title) { return !printedMarking(title); },
+                       [&](pugi::xml_node root) {
+                           // What is drawn outside every layer is artwork too.
+                           std::vector<pugi::xml_node> outside;
+                           for (const pugi::xml_node& child : root.children())
+                               if (drawn(names_.of(child)) && names_.of(child) != "g")
+                                   outside.push_back(child);
+                           for (const pugi::xml_node& element : outside) intoDefinitions(element);
+                       });
+}
+
+bool SvgSheet::hasMarkings() const {
+    const std::vector<SheetLayer> all = layers();
+    return std::any_of(all.begin(), all.end(),
+                       [](const SheetLayer& layer) { return printedMarking(layer.title); });
 }
 
 }  // namespace tarnis::cli
