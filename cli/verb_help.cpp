@@ -102,15 +102,23 @@ Options:
                          job file (<number>.plt)
 )";
 
-extern const char* const kPdfUsage = "tarnis pdf SHEET.svg [-o SHEET.pdf]";
+extern const char* const kPdfUsage =
+    "tarnis pdf SHEET.svg [-o SHEET.pdf] [--cut-spot [--cut-spot-name NAME] "
+    "[--crease-spot-name NAME]]";
 extern const char* const kPdfHelp =
     R"(Writes the print copy, as the O button does: every layer but the cut, crease and
-guide-frame layers, as a vector PDF of the document's page size. A linked image that cannot
-be read (missing, outside the sheet's folder, or a URL) is refused, naming the element, its
-line and the link.
+guide-frame layers, as a vector PDF of the document's page size. The marks, ticks, QR code and
+job number print in black ink alone (100 % K), the artwork as the renderer draws it. A linked
+image that cannot be read (missing, outside the sheet's folder, or a URL) is refused, naming
+the element, its line and the link.
 
 Options:
   -o, --output FILE.pdf  where to write it; by default beside SHEET.svg, named SHEET.pdf
+  --cut-spot             also stroke the cut lines in the spot colour CutContour and the
+                         crease lines in Crease (0.25 pt, overprinting), for a RIP that cuts:
+                         the paths the job file cuts; a sheet with none is refused
+  --cut-spot-name NAME   the cut lines' spot colour, when not CutContour (implies --cut-spot)
+  --crease-spot-name NAME  the crease lines' spot colour, when not Crease (implies --cut-spot)
   --cut-layer TITLE      the cut layer's title, when not 切割层 (it does not print)
   --crease-layer TITLE   the crease layer's title, when not 压痕层 (it does not print)
   --force                replace FILE.pdf even when it holds a file of another kind, or is a
@@ -184,12 +192,12 @@ Options:
 
 extern const char* const kRunUsage =
     "tarnis run SHEET.svg --out DIR [--contour LENGTH] [--counter FILE | --ledger URL] "
-    "[--cut-layer TITLE]";
+    "[--cut-layer TITLE] [--cut-spot]";
 extern const char* const kRunHelp =
     R"(Runs marks, qr, pdf and cut in order on SHEET.svg and writes into DIR, made when
 missing (SHEET.svg itself is left as it is):
   DIR/SHEET.svg           the sheet with its marks and QR label
-  DIR/SHEET.pdf           the print copy
+  DIR/SHEET.pdf           the print copy (marks, QR code and number in black ink alone)
   DIR/<number>.plt        the cutting job
   DIR/SHEET-preview.png   the printed sheet at 150 dpi with the job drawn over it
                           (crease blue, cut red; coarser for a page too large for that)
@@ -211,6 +219,9 @@ Options:
   --ledger URL           the job ledger, as for `tarnis qr` and `tarnis cut`
   --cut-layer TITLE      the cut layer's title, when not 切割层
   --crease-layer TITLE   the crease layer's title, when not 压痕层
+  --cut-spot             the print copy also strokes the job's cut lines in the spot colour
+                         CutContour and its crease lines in Crease, as for `tarnis pdf` (with
+                         --cut-spot-name NAME and --crease-spot-name NAME)
   --force                replace an existing DIR/<number>.plt that holds another job, the
                          outputs of an earlier job, or a file of another kind in DIR
 )";
