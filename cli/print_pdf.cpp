@@ -1,8 +1,7 @@
 #include "print_pdf.h"
 
 #define POINTERHOLDER_TRANSITION 4  // qpdf: std::shared_ptr throughout
-#include <qpdf/Buffer.hh>
-#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -11,7 +10,6 @@
 
 #include <future>
 #include <locale>
-#include <memory>
 #include <set>
 #include <sstream>
 
@@ -23,10 +21,6 @@ namespace {
 
 // The width of the lines a RIP cuts along: a hairline it finds, not a line meant to be seen.
 constexpr double kSpotLineWidth = 0.25;
-
-std::string bufferText(const std::shared_ptr<Buffer>& buffer) {
-    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-}
 
 // Rewrites a content stream's device colours into black ink: any colour set with rg, RG, g, G,
 // k or K becomes 100 % K, white stays white (no ink), so that what cairo drew in RGB black
@@ -97,9 +91,10 @@ private:
 
 // The content of a stream (a page's, or a form's) through the filter.
 std::string filtered(QPDFObjectHandle stream, QPDFObjectHandle::TokenFilter& filter) {
-    Pl_Buffer out("filtered content");
+    std::string content;
+    Pl_String out("filtered content", nullptr, content);
     stream.filterAsContents(&filter, &out);
-    return bufferText(out.getBufferSharedPointer());
+    return content;
 }
 
 // Every form the resources draw, and those they draw in turn, rewritten into black ink; each
@@ -129,34 +124,36 @@ QPDFPageObjectHelper onlyPage(QPDF& pdf) {
 QPDFObjectHandle markingsInBlackInk(QPDF& markings) {
     QPDFPageObjectHelper page = onlyPage(markings);
     IntoBlackInk filter;
-    Pl_Buffer content("markings in black ink");
-    page.filterContents(&filter, &content);
-    page.getObjectHandle().replaceKey(
-        "/Contents",
-        QPDFObjectHandle::newStream(&markings, bufferText(content.getBufferSharedPointer())));
+    std::string content;
+    Pl_String out("markings in black ink", nullptr, content);
+    page.filterContents(&filter, &out);
+    page.getObjectHandle().replaceKey("/Contents", QPDFObjectHandle::newStream(&markings, content));
     std::set<QPDFObjGen> done;
     formsIntoBlackInk(page.getAttribute("/Resources", false), done);
-    return page.getFormXObjectForPage(false);
+    QPDFObjectHandle form = page.getFormXObjectForPage(false);
+    // Cairo makes each page a transparency group blended in RGB: as the form's own group it
+    // would take the black ink through RGB wherever something is blended, and the markings are
+    // opaque.
+    form.getDict().removeKey("/Group");
+    return form;
 }
 
-// The page's own resource dictionary (made when it has none, copied when shared), with the
-// sub-dictionary of `kind` ("/XObject", "/ColorSpace") made where missing.
-QPDFObjectHandle resourcesOf(QPDFPageObjectHelper& page, const char* kind) {
+// The page's own resource dictionary: made when it has none, copied when it shares one.
+QPDFObjectHandle ownResources(QPDFPageObjectHelper& page) {
     QPDFObjectHandle resources = page.getAttribute("/Resources", true);
-    if (!resources.isDictionary()) {
-        resources = QPDFObjectHandle::newDictionary();
-        page.getObjectHandle().replaceKey("/Resources", resources);
-    }
-    if (!resources.getKey(kind).isDictionary())
-        resources.replaceKey(kind, QPDFObjectHandle::newDictionary());
-    return resources.getKey(kind);
+    if (resources.isDictionary()) return resources;
+    resources = QPDFObjectHandle::newDictionary();
+    page.getObjectHandle().replaceKey("/Resources", resources);
+    return resources;
 }
 
-// Adds `object` to the page's resources of `kind` under a name of its own, and returns the name.
+// Adds `object` to the page's resources of `kind` ("/XObject", "/ColorSpace") under a name of
+// its own, and returns the name.
 std::string addResource(QPDFPageObjectHelper& page, const char* kind, const char* prefix,
                         QPDFObjectHandle object) {
-    QPDFObjectHandle resources = page.getAttribute("/Resources", true);
-    resourcesOf(page, kind);
+    QPDFObjectHandle resources = ownResources(page);
+    if (!resources.getKey(kind).isDictionary())
+        resources.replaceKey(kind, QPDFObjectHandle::newDictionary());
     int suffix = 0;
     const std::string name = resources.getUniqueResourceName(prefix, suffix);
     resources.getKey(kind).replaceKey(name, object);
@@ -190,6 +187,10 @@ public:
     }
     ContentWriter& operator<<(const std::string& text) {
         out_ << text;
+        return *this;
+    }
+    ContentWriter& operator<<(double value) {
+        out_ << value;
         return *this;
     }
     ContentWriter& operator<<(const point& p) {
@@ -238,10 +239,7 @@ std::string spotStrokes(QPDFPageObjectHelper& page, const std::vector<SpotLines>
         if (line.paths->empty()) continue;
         const std::string space =
             addResource(page, "/ColorSpace", "/Spot", separation(line.spot, line.alternate));
-        std::ostringstream width;
-        width.imbue(std::locale::classic());
-        width << kSpotLineWidth;
-        out << space << " CS 1 SCN " << width.str() << " w\n";
+        out << space << " CS 1 SCN " << kSpotLineWidth << " w\n";
         writePaths(out, *line.paths);
         out << "S\n";
     }
@@ -250,12 +248,14 @@ std::string spotStrokes(QPDFPageObjectHelper& page, const std::vector<SpotLines>
 }
 
 std::string written(QPDF& pdf) {
+    std::string bytes;
+    Pl_String out("print PDF", nullptr, bytes);
     QPDFWriter writer(pdf);
-    writer.setOutputMemory();
+    writer.setOutputPipeline(&out);
     // The same sheet gives the same bytes.
     writer.setDeterministicID(true);
     writer.write();
-    return bufferText(writer.getBufferSharedPointer());
+    return bytes;
 }
 
 }  // namespace
@@ -279,10 +279,14 @@ PrintSources printSources(const SvgSheet& sheet, const PrintRequest& request) {
 
 std::string printPdf(const PrintSources& sources) {
     std::string artwork = renderPdf(sources.artwork, sources.page, sources.sheetPath);
-    if (sources.markings.empty() && !sources.cutSpots) return artwork;
     QPDF pdf;
     pdf.processMemoryFile("artwork", artwork.data(), artwork.size());
     QPDFPageObjectHelper page = onlyPage(pdf);
+    // Cairo makes the page a transparency group blended in RGB: where anything on the page is
+    // transparent, a RIP would blend the whole page in RGB and print the black ink of the
+    // markings (and a CMYK design's colours) as four-colour mixes. Without it the page blends in
+    // the press's own inks.
+    page.getObjectHandle().removeKey("/Group");
     std::string content;
     // The markings' document lives until the PDF is written: qpdf reads the streams copied
     // from it as it writes them.

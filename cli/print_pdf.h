@@ -40,7 +40,8 @@ struct PrintSources {
 };
 PrintSources printSources(const SvgSheet& sheet, const PrintRequest& request);
 
-// The one-page print PDF. Throws UserError when the renderer refuses the sheet.
+// The one-page print PDF, its page blended in the press's inks (no RGB transparency group).
+// Throws UserError when the renderer refuses the sheet.
 std::string printPdf(const PrintSources& sources);
 std::string printPdf(const SvgSheet& sheet, const PrintRequest& request);
 
