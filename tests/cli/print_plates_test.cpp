@@ -23,19 +23,20 @@ namespace {
 constexpr int kDpi = 72;
 
 // An RGB design in the middle of a 400 pt page (user units are points, 150 from the page's
-// edge): a red square, a green disc, and a translucent blue bar that makes the page one to
-// blend. The cut line is a square that crosses the red one, the crease a line under the disc.
+// edge): a red square and a green disc. The cut line is a square that crosses the red one, the
+// crease a line under the disc.
 const std::string kDesign = R"(<rect x="0" y="0" width="40" height="40" fill="#ff0000"/>)"
-                            R"(<circle cx="80" cy="70" r="10" fill="#00a000"/>)"
-                            R"(<rect x="60" y="0" width="30" height="15" fill="#0000ff" )"
-                            R"(fill-opacity="0.5"/>)";
+                            R"(<circle cx="80" cy="70" r="10" fill="#00a000"/>)";
+// A translucent bar that makes the page one to blend.
+const std::string kTranslucentBar =
+    R"(<rect x="60" y="0" width="30" height="15" fill="#0000ff" fill-opacity="0.5"/>)";
 constexpr double kOrigin = 150;  // the page point of user unit 0
 const std::vector<point> kCutCorners = {{20, 20}, {70, 20}, {70, 70}, {20, 70}, {20, 20}};
 const std::vector<point> kCrease = {{10, 90}, {90, 90}};
 
-std::string sheetText() {
+std::string sheetText(const std::string& design) {
     return svgDocument(
-        layer("Design", kDesign) +
+        layer("Design", design) +
             layer(layer_title::cut,
                   R"(<path d="M20 20 H70 V70 H20 Z" fill="none" stroke="#f00"/>)") +
             layer(layer_title::crease, R"(<path d="M10 90 H90" fill="none" stroke="#00f"/>)"),
@@ -82,7 +83,7 @@ void expectExactlyTheLine(const Plate& plate, const std::vector<point>& polyline
 
 class PrintPlates : public ::testing::Test {
 protected:
-    void SetUp() override { writeAll(sheet_, sheetText()); }
+    void SetUp() override { writeAll(sheet_, sheetText(kDesign)); }
 
     // The print PDF of `verb` on the sheet with `extra` options: `run` into a folder of its own
     // (marks, QR label and number drawn), or `pdf` of the sheet as it is.
@@ -92,7 +93,8 @@ protected:
         const std::string out = folder_ / name;
         if (verb == "run") {
             EXPECT_EQ(::mkdir(out.c_str(), 0755), 0);
-            arguments.insert(arguments.end(), {"--out", out, "--counter", folder_ / "c.ini"});
+            // A counter of its own: every run prints the same job number.
+            arguments.insert(arguments.end(), {"--out", out, "--counter", out + ".ini"});
         } else {
             arguments.insert(arguments.end(), {"-o", out + ".pdf"});
         }
@@ -106,12 +108,10 @@ protected:
     const std::string sheet_ = folder_ / "sheet.svg";
 };
 
-TEST_F(PrintPlates, MarksTicksQrAndNumberPrintOnTheBlackPlateAloneAndTheDesignAsDrawn) {
-    const std::string pdf = printed("run", {}, "job");
-    const PressPlates plates = separatePdf(pdf, kDpi);
+// Outside the design only black ink (no four-colour marks, ticks, symbol or number), and solid
+// black at every mark, in every dark module of the symbol and at the number.
+void expectMarkingsInBlackAlone(const PressPlates& plates, const cli::SvgSheet& written) {
     EXPECT_EQ(colourantList(plates.colourants()), "Black Cyan Magenta Yellow ");
-
-    // Outside the design, only black ink: no four-colour marks, ticks, symbol or number.
     const double designFrom = kOrigin - 2, designTo = kOrigin + 102;
     for (const char* process : {"Cyan", "Magenta", "Yellow"}) {
         std::size_t outside = 0;
@@ -122,13 +122,10 @@ TEST_F(PrintPlates, MarksTicksQrAndNumberPrintOnTheBlackPlateAloneAndTheDesignAs
                            !(x > designFrom && x < designTo && y > designFrom && y < designTo);
         EXPECT_EQ(outside, 0u) << process << " ink outside the design";
     }
-    // ... and solid black at every mark, in the symbol and at the number.
-    const cli::SvgSheet written =
-        cli::SvgSheet::fromText(readAll(folder_ / "job/sheet.svg"), "job");
     const Plate& black = plates.plate("Black");
     const point_list marks = cli::markPoints(written);
     ASSERT_EQ(marks.size(), 4u);
-    for (const point& mark : marks) EXPECT_EQ(black.inkAt(mark.x, -mark.y), 255) << mark;
+    for (const point& mark : marks) EXPECT_EQ(black.inkAt(mark.x, mark.y), 255) << mark;
     const std::optional<cli::SheetLayer> qr = written.qrLayer();
     ASSERT_TRUE(qr);
     std::size_t symbolInk = 0, symbolArea = 0;
@@ -147,26 +144,35 @@ TEST_F(PrintPlates, MarksTicksQrAndNumberPrintOnTheBlackPlateAloneAndTheDesignAs
     for (double y = numberY - 7; y < numberY; ++y)
         for (double x = numberX; x < numberX + 40; ++x) numberInk += black.inkAt(x, y) == 255;
     EXPECT_GT(numberInk, 20u) << "the job number is not in black ink";
+}
 
-    // The design's opaque colours are those of the artwork drawn alone, plate for plate (the
-    // translucent bar blends in the press's inks now, no longer in RGB).
+TEST_F(PrintPlates, MarksTicksQrAndNumberPrintOnTheBlackPlateAloneAndTheDesignAsDrawn) {
+    const std::string pdf = printed("run", {}, "job");
+    const PressPlates plates = separatePdf(pdf, kDpi);
+    const cli::SvgSheet written =
+        cli::SvgSheet::fromText(readAll(folder_ / "job/sheet.svg"), "job");
+    expectMarkingsInBlackAlone(plates, written);
+    // The design's colours are those of the artwork drawn alone, plate for plate.
     const std::string alone = folder_ / "design.pdf";
     writeAll(alone,
              cli::renderPdf(written.artworkText(), written.page(), folder_ / "job/sheet.svg"));
     const PressPlates design = separatePdf(alone, kDpi);
     for (const char* process : {"Cyan", "Magenta", "Yellow"}) {
-        const Plate& plate = plates.plate(process);
-        EXPECT_GT(plate.inkedPixels(), 200u) << process;
-        std::size_t differing = 0;
-        for (int y = 0; y < plate.height(); ++y)
-            for (int x = 0; x < plate.width(); ++x) {
-                const bool translucent = x > kOrigin + 58 && x < kOrigin + 92 && y < kOrigin + 17;
-                differing += !translucent && plate.ink(x, y) != design.plate(process).ink(x, y);
-            }
-        EXPECT_EQ(differing, 0u) << process;
+        EXPECT_GT(plates.plate(process).inkedPixels(), 200u) << process;
+        EXPECT_EQ(plates.plate(process).differingPixels(design.plate(process)), 0u) << process;
     }
     ASSERT_EQ(inkCoverage(pdf).size(), 1u);
     EXPECT_GT(inkCoverage(pdf).front().black, 0);
+}
+
+// Where anything on the page is transparent the page is blended: in the press's inks, never in
+// RGB, which would turn the black ink back into a four-colour mix.
+TEST_F(PrintPlates, ATranslucentDesignLeavesTheMarkingsInBlackAlone) {
+    writeAll(sheet_, sheetText(kDesign + kTranslucentBar));
+    const PressPlates plates = separatePdf(printed("run", {}, "job"), kDpi);
+    expectMarkingsInBlackAlone(plates,
+                               cli::SvgSheet::fromText(readAll(folder_ / "job/sheet.svg"), "job"));
+    EXPECT_GT(plates.plate("Cyan").inkAt(kOrigin + 75, kOrigin + 7), 0) << "the bar is missing";
 }
 
 struct SpotCase {
