@@ -18,16 +18,19 @@ using ClipperLib::Paths;
 namespace {
 
 // What the placement works on: the outline grown by half the gap, straying outside that by at
-// most the tolerance and never inside it. A quarter of the tolerance each goes to the arcs' chords
-// (inside their circle by at most that), to the simplification (either way by at most that), to
-// the growth beyond half the gap that makes up for both, and to the shallow corners cut off.
-Paths workingOutline(const Rings& outline, const placement_settings& s) {
-    const double part = std::max(s.tolerance, 4e-3) / 4;
-    Rings grown = grow(outerBoundaries(outline), s.gap / 2 + 2 * part, part);
+// most the tolerance and never inside it. The simplification (either way) saves the most
+// work and takes most of the tolerance, twice: once as it strays out, once in the growth beyond
+// half the gap that makes up for its straying in. An eighth each goes to the arcs' chords (inside
+// their circle by at most that, made up for by the growth too) and to the shallow corners cut off
+// (outwards only), which save convex pieces.
+Paths workingOutline(const Rings& outline, const placement_settings& settings) {
+    const double eighth = std::max(settings.tolerance, 8e-3) / 8;
+    const double arcs = eighth, corners = eighth, simplification = 3 * eighth;
+    Rings grown = grow(outerBoundaries(outline), settings.gap / 2 + arcs + simplification, arcs);
     Rings out;
-    for (const Ring& ring : grown) out.push_back(simplified(ring, part));
+    for (const Ring& ring : grown) out.push_back(simplified(ring, simplification));
     Rings working = outerBoundaries(out);
-    for (Ring& ring : working) ring = withShallowCornersCut(ring, part);
+    for (Ring& ring : working) ring = withShallowCornersCut(ring, corners);
     return toClipper(working);
 }
 

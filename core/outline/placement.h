@@ -39,10 +39,10 @@ struct placement_settings {
     // quarter turns, 24: every 15 degrees).
     int turns = 4;
     // How far the outlines the placement works on may stray outside the true ones grown by half
-    // the gap (never inside): the price of fewer vertices, and so the most by which two copies
-    // may stand further apart than the gap is twice it. A hundredth of a millimetre: below the
-    // plotter's step.
-    double tolerance = kFitTolerance;
+    // the gap (never inside): the price of fewer vertices. Two copies stand at most twice this
+    // further apart than the gap; by default one step of the plotter (0.025 mm), so at most two.
+    // Halving it costs about half as much time again.
+    double tolerance = 0.025 * 72 / 25.4;
     // How many orders the search tries at most (the grid is always tried besides); fewer when
     // there are many copies.
     int orders = 4;

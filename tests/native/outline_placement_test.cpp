@@ -322,9 +322,8 @@ double slackOf(const std::vector<design_outline>& designs, const sheet_area& are
 
 TEST(Placement, CopiesStandTheGapApartAndNoFurther) {
     const double mm = mmToPoints(1);
-    // A copy may stand at most twice the tolerance further than it must, and a little more
-    // where the tolerance's growth meets a corner: well below the plotter's step.
-    const double visible = mmToPoints(0.025);
+    // Two steps of the plotter at most, where the copies stood 0.15 to 0.3 mm apart at gap 0.
+    const double visible = mmToPoints(0.05);
     const struct {
         const char* name;
         std::vector<design_outline> designs;
