@@ -120,11 +120,15 @@ std::optional<RestoredTip> lostTip(const Ring& ring, const RingByLength& along, 
     const double angle = M_PI - angleBetween(u, w);
     if (sine <= 0 || angle < M_PI / 180) return std::nullopt;
     const point b = along.pointAt(s - near), c = along.pointAt(s + near);
-    // Straight sides: their middles on their lines.
-    const double slack = pixel / 2;  // the tracing's waver
-    if (std::abs(outside(along.pointAt(s - (near + far) / 2), b, u)) > slack ||
-        std::abs(outside(along.pointAt(s + (near + far) / 2), c, w)) > slack)
-        return std::nullopt;
+    // Straight sides: on their lines all along, to the tracing's waver. (A curved side, which a
+    // line extended from it would overshoot, is no side of a lost tip.)
+    const double slack = pixel / 2;
+    for (int k = 1; k < 8; ++k) {
+        const double d = near + (far - near) * k / 8;
+        if (std::abs(outside(along.pointAt(s - d), b, u)) > slack / 2 ||
+            std::abs(outside(along.pointAt(s + d), c, w)) > slack / 2)
+            return std::nullopt;
+    }
     // b + t u = c - t' w: the lines meet ahead of b and behind c.
     const point bc{c.x - b.x, c.y - b.y};
     if (turnOf(bc, w) / sine < 0 || turnOf(u, bc) / sine < 0) return std::nullopt;
@@ -168,6 +172,7 @@ Ring withTipsRestored(const Ring& ring, double pixel) {
     const std::size_t n = ring.size();
     if (n < 4 || pixel <= 0) return ring;
     const RingByLength along(ring);
+    if (along.total() <= 0) return ring;
     std::vector<std::pair<double, std::size_t>> candidates;  // sharpest first
     for (std::size_t i = 0; i < n; ++i) {
         const double turn = sharpness(along, ring[i], i, 4 * pixel);
