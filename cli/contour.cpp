@@ -157,6 +157,7 @@ outline::Rings cutLinesAroundArtwork(const SvgSheet& sheet, const ContourSetting
     cut.offset = settings.offset;
     cut.minArea = settings.minArea;
     cut.dentDepth = images ? kImageDentDepth : kVectorDentDepth;
+    cut.tracedPixel = 72 / coverageDpi(sheet.page());
     const outline::Rings lines = settings.parts == CutParts::joined
                                      ? outline::joinedCutLine(coverage, cut)
                                  : settings.parts == CutParts::joinedPerObject

@@ -172,7 +172,8 @@ void drawQrLabel(SvgSheet& sheet, const SheetSettings& settings, const std::stri
     pugi::xml_node text = sheet.appendToLayer(layer, "text");
     set(text, "x", x(anchor.x));
     set(text, "y", y(anchor.y));
-    set(text, "style", "font-family:sans-serif;font-size:10px;fill:#000000");
+    set(text, "style",
+        "font-family:sans-serif;font-size:" + formatNumber(kQrNumberFontSize) + "px;fill:#000000");
     text.append_child(pugi::node_pcdata).set_value(number.c_str());
     sheet.lockLayer(layer);
 }

@@ -85,6 +85,16 @@ struct qr_placement {
 };
 qr_placement qrPlacement(const SheetSettings& s, int modules);
 
+// The job number at the text anchor as the command-line program writes it: point text of this
+// size, in points, in the renderer's sans-serif. (The plug-in's text takes the host's default
+// size.) What the digits of the usual sans fonts cover, smoothed edges included, bounds the zone
+// kept clear around them (DejaVu Sans: 0.636 em wide, 0.76 em above the baseline, round digits
+// 0.015 em below it; Liberation Sans less).
+inline constexpr double kQrNumberFontSize = 10;
+inline constexpr double kQrNumberDigitWidthEm = 0.65;
+inline constexpr double kQrNumberDigitRiseEm = 0.8;
+inline constexpr double kQrNumberDigitDepthEm = 0.05;
+
 // One dark module: top is the greater y.
 struct module_square {
     double top = 0;

@@ -19,6 +19,11 @@ struct CutLineSettings {
     // traced from pixels, which wavers by about a hundredth of a millimetre, grows into a smooth
     // line: the line moves outwards by at most this.
     double dentDepth = mmToPoints(0.015);
+    // The side of the pixels the coverage was traced from, in points; 0 for a coverage that is
+    // exact. A sharp tip fades below the covered opacity short of its end, by about a pixel
+    // times the cotangent of half its angle (0.12 mm for a 10-degree tip at 600 dpi): with pixels,
+    // tips are restored where the sides' straight edges meet.
+    double tracedPixel = 0;
 };
 
 // The cut lines around the coverage (outer boundaries and holes as the non-zero rule fills them),

@@ -1,6 +1,7 @@
 #include "outline/order_placement.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "outline/coverage_tracing.h"
 #include "outline/dents.h"
@@ -16,17 +17,51 @@ using ClipperLib::Paths;
 
 namespace {
 
-// What the placement works on: the outline grown by half the gap, and by twice the tolerance
-// so that neither the arcs' chords nor the simplification (each at most the tolerance) cut into
-// the half gap; then simplified.
-Paths workingOutline(const Rings& outline, const placement_settings& s) {
-    const double t = std::max(s.tolerance, 1e-3);
-    Rings grown = grow(outerBoundaries(outline), s.gap / 2 + 2 * t, t);
+// What the placement works on: the outline grown by half the gap, straying outside that by at
+// most the tolerance and never inside it. The simplification (either way) saves the most
+// work and takes most of the tolerance, twice: once as it strays out, once in the growth beyond
+// half the gap that makes up for its straying in. An eighth each goes to the arcs' chords (inside
+// their circle by at most that, made up for by the growth too) and to the shallow corners cut off
+// (outwards only), which save convex pieces.
+Paths workingOutline(const Rings& outline, const placement_settings& settings) {
+    const double eighth = std::max(settings.tolerance, 8e-3) / 8;
+    const double arcs = eighth, corners = eighth, simplification = 3 * eighth;
+    Rings grown = grow(outerBoundaries(outline), settings.gap / 2 + arcs + simplification, arcs);
     Rings out;
-    for (const Ring& ring : grown) out.push_back(simplified(ring, t));
+    for (const Ring& ring : grown) out.push_back(simplified(ring, simplification));
     Rings working = outerBoundaries(out);
-    for (Ring& ring : working) ring = withShallowCornersCut(ring, t);
+    for (Ring& ring : working) ring = withShallowCornersCut(ring, corners);
     return toClipper(working);
+}
+
+// How far the true outline, grown by half the gap, reaches from the origin in one turn.
+IntRect reachOf(const Rings& outline, double gap, double degrees) {
+    const IntRect b = boundsOf(turned(toClipper(outerBoundaries(outline)), degrees));
+    const cInt half = static_cast<cInt>(std::ceil(gap / 2 * kClipperUnitsPerPoint));
+    return {b.left - half, b.top - half, b.right + half, b.bottom + half};
+}
+
+// The positions from `least` to `most` along one axis; an outline that overhangs by no more than
+// kFitTolerance gets the one position that centres it. Widened by a unit each way, so that even
+// that one position is a rectangle with an area to clip.
+bool fitAlongAxis(cInt& least, cInt& most) {
+    const cInt tolerance = toClipper(point{kFitTolerance, 0}).X;
+    if (least > most) {
+        if (least - most > tolerance) return false;
+        least = most = most + (least - most) / 2;
+    }
+    --least;
+    ++most;
+    return true;
+}
+
+// The positions at which an outline reaching `reach` from its origin lies inside `area`; empty
+// when it does not fit.
+Path innerFit(const IntRect& area, const IntRect& reach) {
+    cInt left = area.left - reach.left, right = area.right - reach.right;
+    cInt top = area.top - reach.top, bottom = area.bottom - reach.bottom;
+    if (!fitAlongAxis(left, right) || !fitAlongAxis(top, bottom)) return {};
+    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
 }
 
 double turnDegrees(int turn, int turns) {
@@ -67,6 +102,7 @@ struct Variant {
     Paths outline;
     std::vector<Path> pieces;  // convex
     IntRect bounds{};
+    IntRect reach{};  // of the true outline grown by half the gap
     // Bands of the positions inside the inner-fit rectangle, top to bottom, each the band's
     // positions clear of the keep-out zones.
     cInt bandTop = 0;
@@ -127,6 +163,7 @@ public:
                 v.turn = t;
                 v.outline = turned(base, turnDegrees(t, turns_));
                 v.bounds = boundsOf(v.outline);
+                v.reach = reachOf(designs[d].outline, settings.gap, turnDegrees(t, turns_));
                 v.pieces = units::convexPieces(v.outline);
                 tallest = std::max(tallest, v.bounds.bottom - v.bounds.top);
                 variants_.push_back(std::move(v));
@@ -191,7 +228,7 @@ private:
                                  cInt tallest) {
         const cInt bandHeight = std::max<cInt>(2 * tallest, toClipper(point{0, 100}).Y);
         for (Variant& v : variants_) {
-            const Path fit = units::innerFitRectangle(area, v.outline);
+            const Path fit = innerFit(area, v.reach);
             if (fit.empty()) continue;
             const IntRect f = boundsOf({fit});
             const Paths blocked = zones.empty() ? Paths{} : units::noFitPolygon(zones, v.pieces);
@@ -244,8 +281,7 @@ private:
             const std::size_t v = variantOf(design, t);
             IntPoint p;
             if (!topLeftPosition(sheet.free[v], p)) continue;
-            const Candidate c{v, p, p.Y + variants_[v].bounds.bottom,
-                              p.X + variants_[v].bounds.left};
+            const Candidate c{v, p, p.Y + variants_[v].reach.bottom, p.X + variants_[v].reach.left};
             if (!found || c.bottom < best.bottom ||
                 (c.bottom == best.bottom && c.left < best.left)) {
                 best = c;

@@ -27,15 +27,22 @@ struct design_outline {
     int copies = 1;
 };
 
+// How far a design's outline, grown by half the gap, may overhang the area along either axis and
+// still be placed (centred on that axis): a hundredth of a millimetre, less than the plotter's
+// step, so that a design exactly as wide as the area is not refused for a rounding.
+inline constexpr double kFitTolerance = 0.01 * 72 / 25.4;
+
 struct placement_settings {
     // The least distance between the outlines of two copies.
     double gap = mmToPoints(2);
     // The turns a copy may take: `turns` equal steps of the full circle (1: upright only, 4:
     // quarter turns, 24: every 15 degrees).
     int turns = 4;
-    // How far the outlines the placement works on may stray outside the true ones (never inside):
-    // the price of fewer vertices.
-    double tolerance = 0.1;
+    // How far the outlines the placement works on may stray outside the true ones grown by half
+    // the gap (never inside): the price of fewer vertices. Two copies stand at most twice this
+    // further apart than the gap; by default one step of the plotter (0.025 mm), so at most two.
+    // Halving it costs about half as much time again.
+    double tolerance = 0.025 * 72 / 25.4;
     // How many orders the search tries at most (the grid is always tried besides); fewer when
     // there are many copies.
     int orders = 4;

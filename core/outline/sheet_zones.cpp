@@ -47,13 +47,13 @@ usable_area usableArea(const SheetSettings& sheet, const page_size& page, double
     keepOut(rectangle(qr.topLeft.x - q, -qr.topLeft.y - q, qr.topLeft.x + sheet.qrSize + q,
                       -qr.topLeft.y + sheet.qrSize + q),
             zone_kind::qrLabel);
-    // The number's baseline starts at the anchor: the digits rise one em above it at most.
+    // The number's baseline starts at the anchor; its digits stand on it.
     const double em = zones.numberFontSize;
     const double baseline = -qr.textAnchor.y;
-    keepOut(
-        rectangle(qr.textAnchor.x - q, baseline - em - q,
-                  qr.textAnchor.x + zones.numberDigits * 0.65 * em + q, baseline + 0.25 * em + q),
-        zone_kind::jobNumber);
+    keepOut(rectangle(qr.textAnchor.x - q, baseline - kQrNumberDigitRiseEm * em - q,
+                      qr.textAnchor.x + zones.numberDigits * kQrNumberDigitWidthEm * em + q,
+                      baseline + kQrNumberDigitDepthEm * em + q),
+            zone_kind::jobNumber);
     return area;
 }
 

@@ -7,10 +7,18 @@
 // Page points, y growing down the page (the host's document coordinates with y negated).
 #pragma once
 
+#include "job_ledger_contract.h"
 #include "outline/polygon.h"
 #include "sheet_layout.h"
 
 namespace tarnis::outline {
+
+// The digits of a positive number in decimal.
+constexpr int decimalDigits(long long number) {
+    int digits = 1;
+    for (; number >= 10; number /= 10) ++digits;
+    return digits;
+}
 
 // Clear space kept around what the commands draw: the camera's view around each mark's edge, the
 // quiet zone around the QR symbol (four modules of the usual 21-module symbol), and the room
@@ -18,9 +26,9 @@ namespace tarnis::outline {
 struct ZoneSettings {
     double markReadingClearance = mmToPoints(5);
     double qrQuietZone = mmToPoints(2);
-    // The number as the host writes it at its default 12 pt, up to 12 digits of 0.65 em.
-    double numberFontSize = 12;
-    int numberDigits = 12;
+    // The number as `run` writes it, as long as the longest that a counter or a ledger issues.
+    double numberFontSize = kQrNumberFontSize;
+    int numberDigits = decimalDigits(kLastJobNumber);
 };
 
 // What a zone keeps clear, for messages that name it.

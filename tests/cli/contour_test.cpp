@@ -417,5 +417,71 @@ TEST_F(ContourTest, RunMakesTheCutLinesFirstAndSpendsNoNumberWhenItCannot) {
     EXPECT_EQ(readAll(counter).find("50000002"), std::string::npos);
 }
 
+// How far p lies outside the rings (even-odd): 0 inside, else its distance to the nearest edge.
+double distanceOutside(const point& p, const Rings& rings) {
+    bool inside = false;
+    double nearest = INFINITY;
+    for (const Ring& ring : rings)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const point a = ring[i], b = ring[(i + 1) % ring.size()];
+            if ((a.y <= p.y) != (b.y <= p.y) && p.x < a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x))
+                inside = !inside;
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double t =
+                std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            nearest = std::min(nearest, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+        }
+    return inside ? 0 : nearest;
+}
+
+// At offset 0 the line runs along the artwork's edge, tips included: a sharp tip fades in the
+// drawing before its end, and the line still reaches it.
+TEST(ContourTips, AtOffsetZeroTheLineReachesEverySharpTip) {
+    // Isosceles triangles 8 mm along their sides, tips of 5 to 90 degrees pointing every way.
+    const struct {
+        double x, y;      // where the middle of the tip's sides lies, mm
+        double degrees;   // the tip's angle
+        double pointing;  // the way the tip points, degrees clockwise from the right
+    } tips[] = {{10, 10, 5, -90},  {25, 10, 10, 30},  {40, 10, 20, 180},
+                {10, 28, 40, 135}, {25, 28, 60, 0},   {40, 28, 90, -45},
+                {10, 42, 8, 100},  {25, 43, 15, -10}, {40, 43, 3, 250}};
+    Rings artwork;
+    std::string polygons;
+    for (const auto& tip : tips) {
+        const double along = tip.pointing * M_PI / 180, half = tip.degrees * M_PI / 360;
+        const double side = 8;
+        const point apex{tip.x + side / 2 * std::cos(along), tip.y + side / 2 * std::sin(along)};
+        Ring triangle{apex};
+        for (const double sign : {-1.0, 1.0})
+            triangle.push_back({apex.x - side * std::cos(along + sign * half),
+                                apex.y - side * std::sin(along + sign * half)});
+        polygons += "<polygon fill=\"#124\" points=\"";
+        for (const point& p : triangle)
+            polygons += std::to_string(p.x) + "," + std::to_string(p.y) + " ";
+        polygons += "\"/>";
+        Ring inPoints;
+        for (const point& p : triangle) inPoints.push_back({p.x * kMm, p.y * kMm});
+        artwork.push_back(inPoints);
+    }
+    const cli::SvgSheet sheet = cli::SvgSheet::fromText(mmSheet(artLayer(polygons)), "tips.svg");
+    cli::ContourSettings settings;
+    settings.offset = 0;
+    const Rings lines = cli::cutLinesAroundArtwork(sheet, settings);
+    ASSERT_EQ(lines.size(), std::size(tips));
+    for (std::size_t t = 0; t < artwork.size(); ++t) {
+        SCOPED_TRACE(std::to_string(tips[t].degrees) + "-degree tip");
+        // Every corner of the artwork inside a line, or short of it by less than the plotter's
+        // step (0.025 mm; the tracing put them up to 0.7 mm outside) ...
+        for (const point& corner : artwork[t])
+            EXPECT_LE(distanceOutside(corner, lines) / kMm, 0.02) << corner.x << ", " << corner.y;
+        // ... and the line nowhere far outside the artwork: the sides' lines, extended to a
+        // narrow tip, may overshoot it a little.
+        for (const Ring& line : lines)
+            for (const point& p : line)
+                if (distanceOutside(p, {artwork[t]}) < 1 * kMm)
+                    EXPECT_LE(distanceOutside(p, {artwork[t]}) / kMm, 0.1) << p.x << ", " << p.y;
+    }
+}
+
 }  // namespace
 }  // namespace tarnis::test

@@ -181,10 +181,14 @@ TEST(CustomerFilesParts, ImposedDesignsOfPartsAreCutWholeAndAtTheOffset) {
             ASSERT_GE(distanceToRing(p, job.rings[line]), kOffset - slack) << p.x << "," << p.y;
             enclosed[line].push_back(p);
         }
+        // The hull of the printed pixels' centres falls short of a sharp corner by more than
+        // a diagonal, as a pixel's centre lies farther from the corner of a narrow tip: a pixel
+        // more where the line runs round such a corner of the artwork itself.
+        const double cornerSlack = slack + 72.0 / 300;
         for (std::size_t line = 0; line < job.rings.size(); ++line) {
             const Ring hull = outline::convexHull({Ring(enclosed[line])});
             for (const point& p : job.rings[line])
-                ASSERT_TRUE(inside(p, hull) || distanceToRing(p, hull) <= kOffset + slack)
+                ASSERT_TRUE(inside(p, hull) || distanceToRing(p, hull) <= kOffset + cornerSlack)
                     << p.x << "," << p.y;
         }
     }

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/job_ledger_contract.h"
+#include "outline/sheet_zones.h"
+#include "rendering.h"
 #include "sheet_drawing.h"
 #include "sheet_job.h"
 #include "svg_test_support.h"
@@ -193,6 +197,50 @@ TEST(SvgDocument, QrReplacesEveryQrLayer) {
     EXPECT_NE(text.find(">50000003</text>"), std::string::npos);
     // A 21-module symbol at level H: its three finder patterns alone are 3 x 33 dark modules.
     EXPECT_GT(count(text, "<rect"), 99);
+}
+
+// The zone kept clear for the job number holds the longest number the counter issues as the
+// renderer draws it, and no more: it ends a quiet zone from the digits' ink.
+TEST(SvgDocument, TheNumberZoneHoldsTheLongestNumberAsDrawn) {
+    cli::SvgSheet sheet =
+        sheetOf(layer("Art", ""), R"svg(width="300pt" height="200pt" viewBox="0 0 300 200")svg");
+    const SheetSettings settings;
+    cli::drawQrLabel(sheet, settings, std::to_string(kLastJobNumber));
+
+    // The ink below the symbol, in page points.
+    const double dpi = 600, pixel = 72 / dpi;
+    const double symbolBottom = -qrPlacement(settings, 21).topLeft.y + settings.qrSize;
+    outline::box ink{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    int row = 0;
+    const cli::PictureSize size = cli::pictureSize(sheet.page(), dpi);
+    cli::renderCoverage(sheet.text(), "", sheet.page(), dpi, size, [&](const unsigned char* alpha) {
+        const double top = row++ * pixel;
+        if (top < symbolBottom + mmToPoints(0.2)) return;
+        for (int column = 0; column < static_cast<int>(size.width); ++column) {
+            if (alpha[column] == 0) continue;
+            ink.left = std::min(ink.left, column * pixel);
+            ink.right = std::max(ink.right, (column + 1) * pixel);
+            ink.top = std::min(ink.top, top);
+            ink.bottom = std::max(ink.bottom, top + pixel);
+        }
+    });
+    ASSERT_LT(ink.left, ink.right) << "no number drawn";
+
+    const outline::usable_area usable = outline::usableArea(settings, sheet.page(), 0);
+    const auto kind = std::find(usable.keepOutKinds.begin(), usable.keepOutKinds.end(),
+                                outline::zone_kind::jobNumber);
+    ASSERT_NE(kind, usable.keepOutKinds.end());
+    const outline::box zone = outline::boundsOf(
+        {usable.keepOut[static_cast<std::size_t>(kind - usable.keepOutKinds.begin())]});
+    const double q = outline::ZoneSettings{}.qrQuietZone;
+    // Inside, with the quiet zone around it.
+    EXPECT_LE(zone.left + q, ink.left);
+    EXPECT_LE(zone.top + q, ink.top);
+    EXPECT_LE(ink.right, zone.right - q);
+    EXPECT_LE(ink.bottom, zone.bottom - q);
+    // And no room for more: less than a millimetre to spare to the right and above.
+    EXPECT_LT(zone.right - q - ink.right, mmToPoints(1));
+    EXPECT_LT(ink.top - (zone.top + q), mmToPoints(1));
 }
 
 }  // namespace

@@ -296,5 +296,99 @@ TEST(Placement, ADesignLargerThanTheAreaIsNamed) {
     }
 }
 
+// How much further from everything around it a copy stands than it must: the least of its
+// distance to another copy on its sheet less the gap, and to the area's edges and zones less half
+// the gap. A copy placed top-most, then left-most touches something, so this is about nothing.
+double slackOf(const std::vector<design_outline>& designs, const sheet_area& area, double gap,
+               const placement& result, std::size_t which) {
+    const placed_copy& copy = result.copies[which];
+    const Rings placed =
+        placedOutline(designs[static_cast<std::size_t>(copy.design)].outline, copy);
+    const box b = boundsOf(placed);
+    double slack = std::min({b.left - area.bounds.left, b.top - area.bounds.top,
+                             area.bounds.right - b.right, area.bounds.bottom - b.bottom}) -
+                   gap / 2;
+    for (const Ring& zone : area.keepOut)
+        slack = std::min(slack, distanceBetween(placed, {zone}) - gap / 2);
+    for (std::size_t i = 0; i < result.copies.size(); ++i) {
+        const placed_copy& other = result.copies[i];
+        if (i == which || other.sheet != copy.sheet) continue;
+        const Rings there =
+            placedOutline(designs[static_cast<std::size_t>(other.design)].outline, other);
+        slack = std::min(slack, distanceBetween(placed, there) - gap);
+    }
+    return slack;
+}
+
+TEST(Placement, CopiesStandTheGapApartAndNoFurther) {
+    const double mm = mmToPoints(1);
+    // Two steps of the plotter at most, where the copies stood 0.15 to 0.3 mm apart at gap 0.
+    const double visible = mmToPoints(0.05);
+    const struct {
+        const char* name;
+        std::vector<design_outline> designs;
+        int turns;
+    } sets[] = {
+        {"squares upright", {{{rectangle(0, 0, 30 * mm, 30 * mm)}, 12}}, 1},
+        {"triangles turning to nest", {{{triangle(40 * mm)}, 14}}, 4},
+        {"stars and circles", {{{star(20 * mm, 9 * mm, 5)}, 6}, {{circle(15 * mm)}, 6}}, 4},
+    };
+    for (const double gap : {0.0, 0.5 * mm, 2 * mm})
+        for (const auto& set : sets) {
+            SCOPED_TRACE(std::string(set.name) + ", gap " + std::to_string(gap / mm) + " mm");
+            placement_settings settings;
+            settings.gap = gap;
+            settings.turns = set.turns;
+            const sheet_area area = a4Area();
+            const placement result = placeCopies(set.designs, area, settings);
+            expectSound(set.designs, area, settings, result);
+            for (std::size_t i = 0; i < result.copies.size(); ++i)
+                EXPECT_LE(slackOf(set.designs, area, gap, result, i), visible) << "copy " << i;
+        }
+}
+
+TEST(Placement, ADesignAsWideAsTheAreaIsPlaced) {
+    const double mm = mmToPoints(1);
+    const sheet_area area{{0, 0, 500 * mm, 200 * mm}, {}};
+    const struct {
+        const char* name;
+        double width;  // of the design, with the gap it keeps from the edges
+        double height;
+        int turns;
+        bool fits;
+    } cases[] = {
+        {"exactly as wide", 500 * mm, 50 * mm, 1, true},
+        {"exactly as tall", 100 * mm, 200 * mm, 1, true},
+        {"as wide once turned", 200 * mm, 500 * mm, 4, true},
+        {"wider by less than the plotter sees", 500.008 * mm, 50 * mm, 1, true},
+        {"wider by a twentieth of a millimetre", 500.05 * mm, 50 * mm, 1, false},
+        {"too tall to turn", 200 * mm, 500.05 * mm, 4, false},
+    };
+    for (const double gap : {0.0, 2 * mm})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", gap " + std::to_string(gap / mm) + " mm");
+            placement_settings settings;
+            settings.gap = gap;
+            settings.turns = c.turns;
+            const std::vector<design_outline> designs = {
+                {{rectangle(0, 0, c.width - gap, c.height - gap)}, 1}};
+            EXPECT_EQ(designsThatDoNotFit(designs, area, settings).empty(), c.fits);
+            if (!c.fits) {
+                EXPECT_THROW(placeCopies(designs, area, settings), design_does_not_fit);
+                continue;
+            }
+            const placement result = placeCopies(designs, area, settings);
+            EXPECT_EQ(result.sheets, 1);
+            for (const placed_copy& copy : result.copies) {
+                const box b = boundsOf(placedOutline(designs[0].outline, copy));
+                const double overhang = std::max({area.bounds.left - (b.left - gap / 2),
+                                                  area.bounds.top - (b.top - gap / 2),
+                                                  (b.right + gap / 2) - area.bounds.right,
+                                                  (b.bottom + gap / 2) - area.bounds.bottom});
+                EXPECT_LE(overhang, mmToPoints(0.005) + 1e-3);  // on each side
+            }
+        }
+}
+
 }  // namespace
 }  // namespace tarnis::outline
