@@ -157,8 +157,8 @@ bool onlyAttributes(const pugi::xml_node& element, std::initializer_list<std::st
     return true;
 }
 
-// The data: URL of a PNG or JPEG that the drawing shows alone, stretched over the whole of it
-// (as a picture design is defined), else empty.
+// The data: URL of a PNG or JPEG that the drawing shows alone, stretched over the whole of its
+// viewBox (as a picture design is defined, however it was resized since), else empty.
 std::string pictureHref(const pugi::xml_node& drawing) {
     pugi::xml_node picture;
     for (pugi::xml_node child = drawing.first_child(); child; child = child.next_sibling()) {
@@ -171,15 +171,11 @@ std::string pictureHref(const pugi::xml_node& drawing) {
                         {"x", "y", "width", "height", "preserveAspectRatio", "xlink:href"}) ||
         std::string_view(picture.attribute("preserveAspectRatio").value()) != "none" ||
         plainNumber(picture.attribute("x").value()) != 0.0 ||
-        plainNumber(picture.attribute("y").value()) != 0.0 ||
-        std::string_view(picture.attribute("width").value()) !=
-            drawing.attribute("width").value() ||
-        std::string_view(picture.attribute("height").value()) !=
-            drawing.attribute("height").value() ||
-        std::string_view(drawing.attribute("viewBox").value()) !=
-            "0 0 " + std::string(drawing.attribute("width").value()) + " " +
-                drawing.attribute("height").value())
+        plainNumber(picture.attribute("y").value()) != 0.0)
         return {};
+    const std::string viewBox = std::string("0 0 ") + picture.attribute("width").value() + " " +
+                                picture.attribute("height").value();
+    if (drawing.attribute("viewBox").value() != viewBox) return {};
     const std::string href = picture.attribute("xlink:href").value();
     for (const char* kind : {"data:image/png;", "data:image/jpeg;"})
         if (href.rfind(kind, 0) == 0) return href;
@@ -245,7 +241,7 @@ bool plainGroup(const pugi::xml_node& group) {
 // rest of the sheet, as forms, without changing what covers what.
 class LeadingCopies {
 public:
-    LeadingCopies(const std::map<std::string, Definition>& designs) : designs_(designs) {}
+    explicit LeadingCopies(const std::map<std::string, Definition>& designs) : designs_(designs) {}
 
     void walk(pugi::xml_node parent) {
         for (pugi::xml_node child = parent.first_child(); child && !drewOther_;

@@ -205,6 +205,37 @@ TEST(PdfDesignPrint, PlacesTurnedCopiesWhereTheSheetSays) {
     expectCustomerPlates(job.folder / "moved.pdf", moved, true);
 }
 
+// A copy whose place the program does not write (a matrix, as an editor may save it) is printed
+// through the sheet's drawing, as are the copies after it; the others are still placed as forms.
+TEST(PdfDesignPrint, PrintsCopiesEditedIntoAnotherShapeAsTheSheetDrawsThem) {
+    Job job;
+    writeAll(job.folder / "label.pdf", customerPdf());
+    ASSERT_EQ(job.impose({job.folder / "label.pdf:3"}).status, 0);
+    const std::vector<CopyPlace> copies = copyPlaces(job.imposed + "/sheet-1.svg");
+    ASSERT_EQ(copies.size(), 3u);
+    std::string sheet = readAll(job.imposed + "/sheet-1.svg");
+    const std::size_t second = sheet.find("transform=\"translate(", sheet.find("#design-1\""));
+    const std::size_t from = sheet.find("transform=\"translate(", second + 1);
+    ASSERT_NE(from, std::string::npos);
+    const double turn = copies[1].degrees * M_PI / 180;
+    const double cosine = std::cos(turn), sine = std::sin(turn);
+    sheet.replace(from, sheet.find('"', from + 11) + 1 - from,
+                  "transform=\"matrix(" + number(cosine) + " " + number(sine) + " " +
+                      number(-sine) + " " + number(cosine) + " " + number(copies[1].x) + " " +
+                      number(copies[1].y) + ")\"");
+    writeAll(job.imposed + "/edited.svg", sheet);
+    const test::ProgramResult printed =
+        test::runProgram({"pdf", job.imposed + "/edited.svg", "-o", job.folder / "edited.pdf"});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    const test::PrintedPage page(job.folder / "edited.pdf", 72, job.folder.path());
+    for (const CopyPlace& copy : copies) {
+        const test::Rgb cyan = page.at(copy.onPage(40, 56));
+        EXPECT_TRUE(cyan.r < 60 && cyan.g > 120 && cyan.b > 180) << cyan;
+        const test::Rgb spot = page.at(copy.onPage(120, 80));
+        EXPECT_TRUE(spot.r < 150 && spot.g > 100 && spot.b < 150) << spot;  // BrandGreen
+    }
+}
+
 // A picture of `width` x `height` pixels, a gradient of `hue`'s colour, as a PNG file.
 void writePicture(const std::string& path, int width, int height, double red) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
