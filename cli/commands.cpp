@@ -283,7 +283,7 @@ void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     // An image the renderer could not read would be printed as nothing.
     checkImages(sheet);
-    requirePdfDesignCopies(sheet.text(), sheetPath);
+    requirePdfDesignCopies(sheet, sheetPath);
     const std::string destination = options.output.value_or(pdfBeside(sheetPath));
     requireWritableDestination(destination);
     refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
@@ -341,7 +341,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     checkImages(sheet);
     // The print is made from the PDF designs' copies beside the sheet, as they were imposed.
-    requirePdfDesignCopies(sheet.text(), sheetPath);
+    requirePdfDesignCopies(sheet, sheetPath);
     const std::vector<std::string> replaced = numbersOn(sheet);
     // The cut lines first: the marks and the QR label are no artwork.
     const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options, report) : 0;

@@ -22,6 +22,7 @@
 #include "picture_pdf.h"
 #include "sheet_images.h"
 #include "spot_cut_lines.h"
+#include "svg_sheet.h"
 #include "text.h"
 #include "user_error.h"
 
@@ -192,8 +193,11 @@ std::optional<Definition> readDefinition(const pugi::xml_node& group) {
             return std::nullopt;
         drawing = child;
     }
+    // A drawing shown beyond its rectangle (overflow visible) is no page to clip a form to.
     if (!drawing || drawing.attribute("x") || drawing.attribute("y") ||
-        drawing.attribute("transform"))
+        drawing.attribute("transform") || drawing.attribute("overflow") ||
+        std::string_view(drawing.attribute("style").value()).find("overflow") !=
+            std::string_view::npos)
         return std::nullopt;
     const std::optional<double> width = plainNumber(drawing.attribute("width").value());
     const std::optional<double> height = plainNumber(drawing.attribute("height").value());
@@ -237,14 +241,17 @@ bool plainGroup(const pugi::xml_node& group) {
     return style.empty() || style == "display:inline";
 }
 
-// The sheet's copies that are drawn before anything else, in paint order: those can go under the
-// rest of the sheet, as forms, without changing what covers what.
-class LeadingCopies {
+// The sheet's copies in plain groups. `Leading`: those drawn before anything else, in paint
+// order, which can go under the rest of the sheet without changing what covers what; `Anywhere`:
+// every one, wherever it stands among the rest.
+class CopyFinder {
 public:
-    explicit LeadingCopies(const std::map<std::string, Definition>& designs) : designs_(designs) {}
+    enum Scope { Leading, Anywhere };
+    CopyFinder(const std::map<std::string, Definition>& designs, Scope scope)
+        : designs_(designs), scope_(scope) {}
 
     void walk(pugi::xml_node parent) {
-        for (pugi::xml_node child = parent.first_child(); child && !drewOther_;
+        for (pugi::xml_node child = parent.first_child(); child && !stopped_;
              child = child.next_sibling()) {
             if (child.type() != pugi::node_element || !drawnElement(child.name())) continue;
             if (std::optional<PlacedCopy> copy = recognised(child)) {
@@ -253,7 +260,7 @@ public:
             } else if (plainGroup(child)) {
                 walk(child);
             } else {
-                drewOther_ = true;
+                stopped_ = scope_ == Leading;
             }
         }
     }
@@ -276,7 +283,8 @@ private:
     }
 
     const std::map<std::string, Definition>& designs_;
-    bool drewOther_ = false;
+    Scope scope_;
+    bool stopped_ = false;
 };
 
 // The sheet's root maps its user units to points one to one, as an imposed sheet's does.
@@ -448,6 +456,35 @@ bool hasElement(const pugi::xml_node& root, const char* name) {
     }) != pugi::xml_node();
 }
 
+// The sheet read, when its copies can be told apart from the rest: a document whose user units
+// are points, with neither a document type (which may define entities) nor a style sheet (which
+// may reach the copies).
+bool readPlainSheet(const std::string& svgText, const page_size& page,
+                    pugi::xml_document& document) {
+    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype;
+    if (!document.load_buffer(svgText.data(), svgText.size(), options)) return false;
+    const pugi::xml_node root = document.document_element();
+    return !document.find_child([](const pugi::xml_node& n) {
+        return n.type() == pugi::node_doctype;
+    }) && std::string_view(root.name()) == "svg" &&
+           pointsAsUserUnits(root, page) && !hasElement(root, "style");
+}
+
+// The rectangle a copy covers on the page: its design's, turned and moved.
+outline::box pageRectangle(const PlacedCopy& copy, const page_size& design) {
+    const double turn = copy.degrees * M_PI / 180;
+    const double cosine = std::cos(turn), sine = std::sin(turn);
+    outline::box bounds{1e300, 1e300, -1e300, -1e300};
+    for (const auto& [x, y] :
+         {std::pair{0.0, 0.0}, std::pair{design.width, 0.0}, std::pair{0.0, design.height},
+          std::pair{design.width, design.height}}) {
+        const double px = copy.x + x * cosine - y * sine, py = copy.y + x * sine + y * cosine;
+        bounds = {std::min(bounds.left, px), std::min(bounds.top, py), std::max(bounds.right, px),
+                  std::max(bounds.bottom, py)};
+    }
+    return bounds;
+}
+
 // The sheet's PDF with each copy drawn as its design's form, under what `sheetPdf` draws.
 std::string withCopiesAsForms(std::string sheetPdf, const std::vector<PlacedCopy>& copies,
                               const std::map<std::string, Definition>& designs,
@@ -479,17 +516,10 @@ std::string pdfDesignAttributes(const PdfDesignCopy& copy) {
 std::string sheetPdfWithForms(const std::string& svgText, const page_size& page,
                               const std::string& sheetFile, const SvgToPdf& toPdf) {
     pugi::xml_document document;
-    const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_doctype;
-    if (!document.load_buffer(svgText.data(), svgText.size(), options)) return toPdf(svgText, page);
+    if (!readPlainSheet(svgText, page, document)) return toPdf(svgText, page);
     const pugi::xml_node root = document.document_element();
-    // A document type may define entities, a style sheet may reach the copies: drawn as it is.
-    if (document.find_child(
-            [](const pugi::xml_node& n) { return n.type() == pugi::node_doctype; }) ||
-        std::string_view(root.name()) != "svg" || !pointsAsUserUnits(root, page) ||
-        hasElement(root, "style"))
-        return toPdf(svgText, page);
     const std::map<std::string, Definition> designs = formDesigns(root, !sheetFile.empty());
-    LeadingCopies leading(designs);
+    CopyFinder leading(designs, CopyFinder::Leading);
     leading.walk(root);
     if (leading.copies.empty()) return toPdf(svgText, page);
     for (pugi::xml_node use : leading.uses) use.parent().remove_child(use);
@@ -505,13 +535,36 @@ std::string sheetPdfWithForms(const std::string& svgText, const page_size& page,
     }
 }
 
-void requirePdfDesignCopies(const std::string& svgText, const std::string& sheetPath) {
+std::string withoutCopies(const std::string& svgText, const page_size& page,
+                          const std::function<bool(const outline::box&)>& leaveOut) {
     pugi::xml_document document;
-    if (!document.load_buffer(svgText.data(), svgText.size())) return;
-    for (const pugi::xpath_node& found :
-         document.select_nodes((std::string("//*[@") + kPdfFile + "]").c_str()))
-        if (const std::optional<PdfDesignCopy> copy = recordedCopy(found.node()))
-            verifiedCopyBytes(*copy, sheetPath);
+    if (!readPlainSheet(svgText, page, document)) return svgText;
+    const std::map<std::string, Definition> designs =
+        formDesigns(document.document_element(), true);
+    CopyFinder all(designs, CopyFinder::Anywhere);
+    all.walk(document.document_element());
+    bool removed = false;
+    for (std::size_t i = 0; i < all.copies.size(); ++i)
+        if (leaveOut(pageRectangle(all.copies[i], designs.at(all.copies[i].designId).size))) {
+            all.uses[i].parent().remove_child(all.uses[i]);
+            removed = true;
+        }
+    if (!removed) return svgText;
+    std::ostringstream rest;
+    document.save(rest, "", pugi::format_raw);
+    return rest.str();
+}
+
+void requirePdfDesignCopies(const SvgSheet& sheet, const std::string& sheetPath) {
+    // The sheet's own document, read in place (a roll's sheet is tens of megabytes): its layers
+    // stand under its root.
+    const std::vector<SheetLayer> layers = sheet.layers();
+    if (layers.empty()) return;
+    const pugi::xml_node root = layers.front().node.parent();
+    for (pugi::xml_node defs = root.child("defs"); defs; defs = defs.next_sibling("defs"))
+        for (pugi::xml_node group = defs.first_child(); group; group = group.next_sibling())
+            if (const std::optional<PdfDesignCopy> copy = recordedCopy(group))
+                verifiedCopyBytes(*copy, sheetPath);
 }
 
 }  // namespace tarnis::cli

@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "outline/polygon.h"
 #include "sheet_layout.h"
 
 namespace tarnis::cli {
+
+class SvgSheet;
 
 // A PDF design as `impose` keeps it beside the sheets: the copy's file name (in the sheet's
 // folder), the page placed (from 1), the copy's SHA-256, and the spot colours whose strokes are
@@ -27,9 +30,9 @@ struct PdfDesignCopy {
 std::string pdfDesignAttributes(const PdfDesignCopy& copy);
 
 // Refuses, naming the file and what to do, a sheet whose PDF designs' copies are gone from the
-// sheet's folder or no longer the bytes that were imposed. `svgText` is the sheet's document,
-// `sheetPath` its file. Throws UserError.
-void requirePdfDesignCopies(const std::string& svgText, const std::string& sheetPath);
+// sheet's folder or no longer the bytes that were imposed; `sheetPath` is the sheet's file.
+// Throws UserError.
+void requirePdfDesignCopies(const SvgSheet& sheet, const std::string& sheetPath);
 
 // The PDF of an SVG document alone, one page of the given size.
 using SvgToPdf = std::function<std::string(const std::string& svgText, const page_size& page)>;
@@ -42,5 +45,13 @@ using SvgToPdf = std::function<std::string(const std::string& svgText, const pag
 // that shape (a sheet edited by hand) is drawn by `toPdf` as it is. Throws UserError.
 std::string sheetPdfWithForms(const std::string& svgText, const page_size& page,
                               const std::string& sheetFile, const SvgToPdf& toPdf);
+
+// The document without the copies of its designs (found as sheetPdfWithForms finds them, wherever
+// they stand) whose rectangle on the page, in points (y down), `leaveOut` accepts: a copy's
+// drawing is clipped to its design's rectangle, so that what needs only the ink in some places
+// (the marks' zones) need not draw copies far from them. The document as it is when it cannot
+// tell its copies.
+std::string withoutCopies(const std::string& svgText, const page_size& page,
+                          const std::function<bool(const outline::box&)>& leaveOut);
 
 }  // namespace tarnis::cli

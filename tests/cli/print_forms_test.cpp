@@ -236,6 +236,25 @@ TEST(PdfDesignPrint, PrintsCopiesEditedIntoAnotherShapeAsTheSheetDrawsThem) {
     }
 }
 
+// A copy moved by hand onto a registration mark is still seen there: the zones' check draws
+// every copy that comes near them.
+TEST(PdfDesignPrint, ACopyMovedOntoAMarkIsRefusedBeforeANumberIsSpent) {
+    Job job;
+    writeAll(job.folder / "label.pdf", customerPdf());
+    ASSERT_EQ(job.impose({job.folder / "label.pdf:2"}).status, 0);
+    std::string sheet = readAll(job.imposed + "/sheet-1.svg");
+    const std::size_t first = sheet.find("transform=\"translate(", sheet.find("#design-1\""));
+    const std::size_t from = sheet.find("transform=\"translate(", first + 1);
+    ASSERT_NE(from, std::string::npos);
+    sheet.replace(from, sheet.find('"', from + 11) + 1 - from, "transform=\"translate(10,10)\"");
+    writeAll(job.imposed + "/sheet-1.svg", sheet);
+    const test::ProgramResult ran = job.runSheet();
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_NE(ran.err.find("top-left registration mark"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("no job number spent"), std::string::npos) << ran.err;
+    EXPECT_EQ(readAll(job.counter), "[TARNISAIOP]\r\nQRCODE=100\r\n");
+}
+
 // A picture of `width` x `height` pixels, a gradient of `hue`'s colour, as a PNG file.
 void writePicture(const std::string& path, int width, int height, double red) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
