@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -255,19 +256,27 @@ TEST(PdfDesignPrint, ACopyMovedOntoAMarkIsRefusedBeforeANumberIsSpent) {
     EXPECT_EQ(readAll(job.counter), "[TARNISAIOP]\r\nQRCODE=100\r\n");
 }
 
-// A picture of `width` x `height` pixels, a gradient of `hue`'s colour, as a PNG file.
+// A picture of `width` x `height` pixels, a gradient from `red`'s colour, as a PNG file.
 void writePicture(const std::string& path, int width, int height, double red) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* context = cairo_create(surface);
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, width, height);
-    cairo_pattern_add_color_stop_rgb(gradient, 0, red, 0.3, 0.9);
-    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1, 0.8, red);
-    cairo_set_source(context, gradient);
-    cairo_paint(context);
-    cairo_pattern_destroy(gradient);
-    cairo_destroy(context);
-    EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), &cairo_surface_destroy);
+    const std::unique_ptr<cairo_t, decltype(&cairo_destroy)> context(cairo_create(surface.get()),
+                                                                     &cairo_destroy);
+    const std::unique_ptr<cairo_pattern_t, decltype(&cairo_pattern_destroy)> gradient(
+        cairo_pattern_create_linear(0, 0, width, height), &cairo_pattern_destroy);
+    cairo_pattern_add_color_stop_rgb(gradient.get(), 0, red, 0.3, 0.9);
+    cairo_pattern_add_color_stop_rgb(gradient.get(), 1, 0.1, 0.8, red);
+    cairo_set_source(context.get(), gradient.get());
+    cairo_paint(context.get());
+    EXPECT_EQ(cairo_surface_write_to_png(surface.get(), path.c_str()), CAIRO_STATUS_SUCCESS);
+}
+
+// The customer's page as a JPEG, drawn by Ghostscript at 72 dpi.
+void writeJpeg(const std::string& path, const std::string& folder) {
+    writeAll(folder + "/page.pdf", customerPdf());
+    const test::press_detail::CommandOutput made = test::press_detail::runCommand(
+        "gs -q -dSAFER -sDEVICE=jpeg -r72 -o '" + path + "' '" + folder + "/page.pdf' 2>&1");
+    EXPECT_TRUE(made.succeeded) << made.text;
 }
 
 // Each drawing of an image in a PDF, as pdfimages lists them: the image object and its pixels.
@@ -292,26 +301,41 @@ std::vector<ImageDrawing> imageDrawings(const std::string& pdf) {
     return drawings;
 }
 
+// PNGs and a JPEG, many copies each: each image object once, at the file's own pixels, and the
+// JPEG as its own bytes.
 TEST(PicturePrint, EmbedsEachPictureOnceAtItsOwnSize) {
     Job job;
     writePicture(job.folder / "a.png", 591, 413, 0.9);
     writePicture(job.folder / "b.png", 300, 200, 0.2);
+    writeJpeg(job.folder / "c.jpg", job.folder.path());
     const test::ProgramResult imposed =
-        job.impose({job.folder / "a.png:14", job.folder / "b.png:9"}, "A3");
+        job.impose({job.folder / "a.png:14", job.folder / "b.png:9", job.folder / "c.jpg:4"}, "A3");
     ASSERT_EQ(imposed.status, 0) << imposed.err;
     const test::ProgramResult ran = job.runSheet();
     ASSERT_EQ(ran.status, 0) << ran.err;
     const std::vector<ImageDrawing> drawings = imageDrawings(job.run + "/sheet-1.pdf");
-    EXPECT_EQ(drawings.size(), 23u);
+    EXPECT_EQ(drawings.size(), 27u);
     std::map<int, std::set<std::pair<int, int>>> sizes;
     for (const ImageDrawing& d : drawings) sizes[d.object].insert({d.width, d.height});
-    ASSERT_EQ(sizes.size(), 2u);
+    ASSERT_EQ(sizes.size(), 3u);
     std::set<std::pair<int, int>> all;
     for (const auto& [object, seen] : sizes) {
         EXPECT_EQ(seen.size(), 1u) << "object " << object;
         all.insert(seen.begin(), seen.end());
     }
-    EXPECT_EQ(all, (std::set<std::pair<int, int>>{{591, 413}, {300, 200}}));
+    EXPECT_EQ(all.count({591, 413}), 1u);
+    EXPECT_EQ(all.count({300, 200}), 1u);
+    // pdfimages -j writes a JPEG image's stream as it is in the PDF.
+    const std::string images = job.folder / "images";
+    std::filesystem::create_directory(images);
+    ASSERT_TRUE(test::press_detail::runCommand("pdfimages -j '" + job.run + "/sheet-1.pdf' '" +
+                                               images + "/image'")
+                    .succeeded);
+    const std::string jpeg = readAll(job.folder / "c.jpg");
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(images))
+        found = found || readAll(entry.path().string()) == jpeg;
+    EXPECT_TRUE(found) << "the JPEG's bytes are not in the PDF";
 }
 
 struct LostCopyCase {
