@@ -56,6 +56,15 @@ public:
         return count;
     }
     bool blank() const { return inkedPixels() == 0; }
+    // The pixels whose ink differs from the other plate's (all of them for plates of another
+    // size).
+    std::size_t differingPixels(const Plate& other) const {
+        if (other.width_ != width_ || other.height_ != height_)
+            return std::max(ink_.size(), other.ink_.size());
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < ink_.size(); ++i) count += ink_[i] != other.ink_[i];
+        return count;
+    }
     // The plate's ink as a share of the page covered solid (0 to 1).
     double coverage() const {
         double sum = 0;
@@ -269,8 +278,8 @@ inline PressPlates separatePdf(const std::string& pdfPath, int dpi) {
     return plates;
 }
 
-// Ghostscript's ink coverage of one page: the share of the page each process ink covers, 0 to
-// 1 (inkcov maps spot colours to their alternates).
+// Ghostscript's ink coverage of one page: the share of the page's pixels each process ink
+// touches at all, whatever its tint, 0 to 1 (inkcov maps spot colours to their alternates).
 struct InkCoverage {
     double cyan = 0, magenta = 0, yellow = 0, black = 0;
 };
