@@ -555,16 +555,23 @@ std::string withoutCopies(const std::string& svgText, const page_size& page,
     return rest.str();
 }
 
-void requirePdfDesignCopies(const SvgSheet& sheet, const std::string& sheetPath) {
+std::vector<DesignCopyFile> pdfDesignCopies(const SvgSheet& sheet, const std::string& sheetPath) {
+    std::vector<DesignCopyFile> copies;
     // The sheet's own document, read in place (a roll's sheet is tens of megabytes): its layers
     // stand under its root.
     const std::vector<SheetLayer> layers = sheet.layers();
-    if (layers.empty()) return;
+    if (layers.empty()) return copies;
     const pugi::xml_node root = layers.front().node.parent();
     for (pugi::xml_node defs = root.child("defs"); defs; defs = defs.next_sibling("defs"))
-        for (pugi::xml_node group = defs.first_child(); group; group = group.next_sibling())
-            if (const std::optional<PdfDesignCopy> copy = recordedCopy(group))
-                verifiedCopyBytes(*copy, sheetPath);
+        for (pugi::xml_node group = defs.first_child(); group; group = group.next_sibling()) {
+            const std::optional<PdfDesignCopy> copy = recordedCopy(group);
+            if (!copy) continue;
+            std::string bytes = verifiedCopyBytes(*copy, sheetPath);
+            const bool seen = std::any_of(copies.begin(), copies.end(),
+                                          [&](const auto& c) { return c.file == copy->file; });
+            if (!seen) copies.push_back({copy->file, std::move(bytes)});
+        }
+    return copies;
 }
 
 }  // namespace tarnis::cli

@@ -29,10 +29,15 @@ struct PdfDesignCopy {
 // (` data-tarnis-pdf="..." ...`, with a leading blank).
 std::string pdfDesignAttributes(const PdfDesignCopy& copy);
 
-// Refuses, naming the file and what to do, a sheet whose PDF designs' copies are gone from the
-// sheet's folder or no longer the bytes that were imposed; `sheetPath` is the sheet's file.
-// Throws UserError.
-void requirePdfDesignCopies(const SvgSheet& sheet, const std::string& sheetPath);
+// The PDF designs' copies the sheet records, each once: their file names (in the sheet's folder)
+// and bytes. Refuses, naming the file and what to do, a copy that is gone from the sheet's
+// folder or no longer the bytes that were imposed; `sheetPath` is the sheet's file. Throws
+// UserError.
+struct DesignCopyFile {
+    std::string file;
+    std::string bytes;
+};
+std::vector<DesignCopyFile> pdfDesignCopies(const SvgSheet& sheet, const std::string& sheetPath);
 
 // The PDF of an SVG document alone, one page of the given size.
 using SvgToPdf = std::function<std::string(const std::string& svgText, const page_size& page)>;

@@ -181,6 +181,33 @@ TEST(PdfDesignPrint, KeepsTheCustomersPlatesAndLeavesItsCutLineOff) {
     expectCustomerPlates(job.run + "/sheet-1.pdf", copies);
 }
 
+// The sheet that `run` writes into another folder gets the design's copy beside it, so that it
+// prints again from there; a file of that name holding another design is not replaced, and no
+// number is spent.
+TEST(PdfDesignPrint, RunPutsTheDesignCopyBesideTheSheetItWrites) {
+    Job job;
+    writeAll(job.folder / "label.pdf", customerPdf());
+    ASSERT_EQ(job.impose({job.folder / "label.pdf:2"}).status, 0);
+    const test::ProgramResult ran = job.runSheet();
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_NE(ran.out.find(job.run + "/sheet-design-1.pdf"), std::string::npos) << ran.out;
+    EXPECT_EQ(readAll(job.run + "/sheet-design-1.pdf"), customerPdf());
+    const test::ProgramResult again =
+        test::runProgram({"pdf", job.run + "/sheet-1.svg", "-o", job.folder / "again.pdf"});
+    EXPECT_EQ(again.status, 0) << again.err;
+
+    const std::string counted = readAll(job.counter);
+    const std::string other = job.folder / "other";
+    std::filesystem::create_directories(other);
+    writeAll(other + "/sheet-design-1.pdf", "%PDF-1.4 another job's design\n");
+    const test::ProgramResult refused = test::runProgram(
+        {"run", job.imposed + "/sheet-1.svg", "--out", other, "--counter", job.counter});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("no job number spent"), std::string::npos) << refused.err;
+    EXPECT_EQ(readAll(job.counter), counted);
+    EXPECT_EQ(test::namesIn(other), std::vector<std::string>{"sheet-design-1.pdf"});
+}
+
 // A sheet whose copies were moved and turned by hand prints them where they now stand.
 TEST(PdfDesignPrint, PlacesTurnedCopiesWhereTheSheetSays) {
     Job job;
