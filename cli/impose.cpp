@@ -187,6 +187,7 @@ std::vector<ImposedSheet> sheetsOf(const ImposeRequest& r,
 struct CopiedFile {
     std::string name;
     std::string bytes;
+    std::string source;  // as given
 };
 
 // The copy's name for the Nth PDF file of an imposition: beside the sheets, never one of theirs
@@ -205,7 +206,8 @@ std::vector<CopiedFile> copyPdfDesigns(const ImposeRequest& r,
         if (d.loaded.page == 0) continue;
         auto found = byPath.find(d.loaded.path);
         if (found == byPath.end()) {
-            copies.push_back({copyName(r.stem, copies.size() + 1), readFile(d.loaded.path)});
+            copies.push_back(
+                {copyName(r.stem, copies.size() + 1), readFile(d.loaded.path), d.loaded.path});
             found = byPath.emplace(d.loaded.path, copies.size() - 1).first;
         }
         const CopiedFile& copy = copies[found->second];
@@ -258,6 +260,9 @@ void impose(const ImposeRequest& request, std::ostream& out, std::ostream& warni
         texts.push_back(imposedSheetText(designs, sheet, settings));
     writeImposition(r, sheets, texts, imposeSummary(r, designs, sheets), copies);
     reportImposition(r, designs, sheets, placed.grid, out);
+    for (const CopiedFile& copy : copies)
+        out << r.folder << "/" << copy.name << ": the copy of " << printable(copy.source)
+            << " that the sheets print from\n";
 }
 
 }  // namespace tarnis::cli

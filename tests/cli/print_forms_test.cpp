@@ -174,6 +174,9 @@ TEST(PdfDesignPrint, KeepsTheCustomersPlatesAndLeavesItsCutLineOff) {
     const test::ProgramResult imposed = job.impose({job.folder / "label.pdf:3"});
     ASSERT_EQ(imposed.status, 0) << imposed.err;
     EXPECT_EQ(readAll(job.imposed + "/sheet-design-1.pdf"), customerPdf());
+    EXPECT_NE(imposed.out.find("/sheet-design-1.pdf: the copy of " + job.folder / "label.pdf"),
+              std::string::npos)
+        << imposed.out;
     const test::ProgramResult ran = job.runSheet();
     ASSERT_EQ(ran.status, 0) << ran.err;
     const std::vector<CopyPlace> copies = copyPlaces(job.imposed + "/sheet-1.svg");
