@@ -18,8 +18,8 @@
 #include <sstream>
 
 #include "design_loading.h"
+#include "design_picture_pdf.h"
 #include "files.h"
-#include "picture_pdf.h"
 #include "sheet_images.h"
 #include "spot_cut_lines.h"
 #include "svg_sheet.h"

@@ -1,4 +1,4 @@
-#include "picture_pdf.h"
+#include "design_picture_pdf.h"
 
 #include <cairo-pdf.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
