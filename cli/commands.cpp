@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "contour.h"
+#include "design_forms.h"
 #include "earlier_run.h"
 #include "file_kinds.h"
 #include "files.h"
@@ -294,6 +295,7 @@ void pdfCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     // An image the renderer could not read would be printed as nothing.
     checkImages(sheet);
+    pdfDesignCopies(sheet, sheetPath);
     const std::string destination = options.output.value_or(pdfBeside(sheetPath));
     requireWritableDestination(destination);
     refuseWritingOntoSheet(destination, identityOf(sheetPath), "give another name with -o");
@@ -350,6 +352,34 @@ void cutCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     recordInLedger(sheetPath, options, job.jobName, destination, text, report);
 }
 
+namespace {
+
+// The PDF designs' copies that the sheet written into `folder` needs beside it: none when the
+// folder is the sheet's own, or holds the same bytes already. A file of that name with other
+// bytes (another job's design) is refused, before a number is spent.
+std::vector<DesignCopyFile> designCopiesToWrite(const std::vector<DesignCopyFile>& copies,
+                                                const std::string& sheetPath,
+                                                const std::string& folder,
+                                                const std::optional<FileIdentity>& input) {
+    std::vector<DesignCopyFile> toWrite;
+    for (const DesignCopyFile& copy : copies) {
+        const std::string path = join(folder, copy.file);
+        if (resolvedPath(path) == resolvedPath(join(folderOf(sheetPath), copy.file)) ||
+            readFile(path, true) == copy.bytes)
+            continue;
+        if (pathExists(path))
+            throw UserError(path + " is another design than the sheet's " + copy.file +
+                            ": nothing written, no job number spent (give another folder with "
+                            "--out)");
+        requireWritableDestination(path);
+        refuseWritingOntoSheet(path, input, "give another folder with --out");
+        toWrite.push_back(copy);
+    }
+    return toWrite;
+}
+
+}  // namespace
+
 void runCommand(const std::string& sheetPath, const VerbOptions& options, std::ostream& report) {
     const std::string& folder = *options.folder;
     OutputFolder madeOrThere(folder);
@@ -358,6 +388,9 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     requireOneJobNumber(sheet);
     refuseStyleRulesOverDrawnLayers(sheet, kSettings, options.layers);
     checkImages(sheet);
+    // The print is made from the PDF designs' copies beside the sheet, as they were imposed; the
+    // sheet written beside the outputs gets them beside it too.
+    const std::vector<DesignCopyFile> designCopies = pdfDesignCopies(sheet, sheetPath);
     const std::vector<std::string> replaced = numbersOn(sheet);
     // The cut lines first: the marks and the QR label are no artwork.
     const std::size_t cutLines = options.contourOffset ? makeCutLines(sheet, options, report) : 0;
@@ -392,6 +425,8 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
         refuseReplacingOtherKind(path, kind, std::nullopt, options.force,
                                  "give another folder with --out");
     }
+    const std::vector<DesignCopyFile> copiesToWrite =
+        designCopiesToWrite(designCopies, sheetPath, folder, input);
     const std::optional<EarlierRun> earlier = earlierRun(folder, svgPath, {pdfPath, pngPath});
     refuseReplacingEarlierRun(earlier, options.force);
 
@@ -418,6 +453,8 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     staged.emplace_back(pdfPath, std::move(rendered.pdf));
     staged.emplace_back(jobPath, text);
     staged.emplace_back(pngPath, std::move(rendered.png));
+    for (const DesignCopyFile& copy : copiesToWrite)
+        staged.emplace_back(join(folder, copy.file), copy.bytes);
     pauseBeforeCommitForTests(staged.size());
     {
         const UninterruptedSection section;
@@ -436,6 +473,7 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
     report << "cutting job: " << pathCounts(job) << "\n";
     if (options.cutSpots) report << "print copy: " << spotLines(job, *options.cutSpots) << "\n";
     std::vector<std::string> written = {svgPath, pdfPath, jobPath, pngPath};
+    for (const DesignCopyFile& copy : copiesToWrite) written.push_back(join(folder, copy.file));
     std::sort(written.begin(), written.end());
     for (const std::string& path : written) report << "  " << path << "\n";
     if (dpi < kPreviewDpi)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <ostream>
 
 #include "design_preflight.h"
@@ -182,10 +183,44 @@ std::vector<ImposedSheet> sheetsOf(const ImposeRequest& r,
     return sheets;
 }
 
+// A PDF design's file as it is copied beside the sheets.
+struct CopiedFile {
+    std::string name;
+    std::string bytes;
+    std::string source;  // as given
+};
+
+// The copy's name for the Nth PDF file of an imposition: beside the sheets, never one of theirs
+// nor of `run`'s outputs for them.
+std::string copyName(const std::string& stem, std::size_t n) {
+    return stem + "-design-" + std::to_string(n) + ".pdf";
+}
+
+// Each PDF file among the designs copied once, however many of its pages are designs, and every
+// design of it told which copy, page and checksum the print is made from.
+std::vector<CopiedFile> copyPdfDesigns(const ImposeRequest& r,
+                                       std::vector<ImposedDesign>& designs) {
+    std::vector<CopiedFile> copies;
+    std::map<std::string, std::size_t> byPath;
+    for (ImposedDesign& d : designs) {
+        if (d.loaded.page == 0) continue;
+        auto found = byPath.find(d.loaded.path);
+        if (found == byPath.end()) {
+            copies.push_back(
+                {copyName(r.stem, copies.size() + 1), readFile(d.loaded.path), d.loaded.path});
+            found = byPath.emplace(d.loaded.path, copies.size() - 1).first;
+        }
+        const CopiedFile& copy = copies[found->second];
+        d.pdfCopy = PdfDesignCopy{copy.name, d.loaded.page, sha256Hex(copy.bytes), r.cutSpots};
+    }
+    return copies;
+}
+
 // Every file at once, or none; then the sheets of an earlier imposition beyond this one's, which
 // would pass for part of it.
 void writeImposition(const ImposeRequest& r, const std::vector<ImposedSheet>& sheets,
-                     const std::vector<std::string>& texts, const std::string& summary) {
+                     const std::vector<std::string>& texts, const std::string& summary,
+                     const std::vector<CopiedFile>& copies) {
     if (!isFolder(r.folder) && !makeNotedFolder(r.folder))
         throw UserError("cannot make the folder " + r.folder + ": " + std::strerror(errno));
     requireWritableFolder(r.folder);
@@ -193,10 +228,16 @@ void writeImposition(const ImposeRequest& r, const std::vector<ImposedSheet>& sh
     for (std::size_t i = 0; i < sheets.size(); ++i)
         staged.emplace_back(r.folder + "/" + sheets[i].name, texts[i]);
     staged.emplace_back(r.folder + "/" + r.stem + ".json", summary);
+    for (const CopiedFile& copy : copies)
+        staged.emplace_back(r.folder + "/" + copy.name, copy.bytes);
     pauseBeforeCommitForTests(staged.size());
     commitAll(staged);
     for (std::size_t n = sheets.size() + 1;; ++n) {
         const std::string stale = r.folder + "/" + r.stem + "-" + std::to_string(n) + ".svg";
+        if (!pathExists(stale) || ::unlink(stale.c_str()) != 0) break;
+    }
+    for (std::size_t n = copies.size() + 1;; ++n) {
+        const std::string stale = r.folder + "/" + copyName(r.stem, n);
         if (!pathExists(stale) || ::unlink(stale.c_str()) != 0) break;
     }
 }
@@ -207,7 +248,8 @@ void impose(const ImposeRequest& request, std::ostream& out, std::ostream& warni
     ImposeRequest r = request;
     r.designs = everyPageApart(request.designs);
     checkRequest(r);
-    const std::vector<ImposedDesign> designs = loadDesigns(r);
+    std::vector<ImposedDesign> designs = loadDesigns(r);
+    const std::vector<CopiedFile> copies = copyPdfDesigns(r, designs);
     warnAboutDesigns(designs, warnings);
     const SheetSettings settings;
     const outline::placement placed = placeDesigns(r, designs, settings);
@@ -216,8 +258,11 @@ void impose(const ImposeRequest& request, std::ostream& out, std::ostream& warni
     std::vector<std::string> texts;
     for (const ImposedSheet& sheet : sheets)
         texts.push_back(imposedSheetText(designs, sheet, settings));
-    writeImposition(r, sheets, texts, imposeSummary(r, designs, sheets));
+    writeImposition(r, sheets, texts, imposeSummary(r, designs, sheets), copies);
     reportImposition(r, designs, sheets, placed.grid, out);
+    for (const CopiedFile& copy : copies)
+        out << r.folder << "/" << copy.name << ": the copy of " << printable(copy.source)
+            << " that the sheets print from\n";
 }
 
 }  // namespace tarnis::cli

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "design_forms.h"
 #include "design_loading.h"
 #include "impose.h"
 #include "outline/placement.h"
@@ -21,6 +23,8 @@ struct ImposedDesign {
     int copies = 0;
     double area = 0;                 // what its cut lines enclose
     std::vector<std::string> notes;  // what the user is told about it
+    // A PDF design: its file's copy beside the sheets, which the print PDF places.
+    std::optional<PdfDesignCopy> pdfCopy;
 };
 
 struct ImposedSheet {

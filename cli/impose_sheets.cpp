@@ -13,8 +13,9 @@ namespace {
 std::string designDefinitions(const std::vector<ImposedDesign>& designs) {
     std::string defs = "<defs>\n";
     for (std::size_t i = 0; i < designs.size(); ++i)
-        defs += "<g id=\"design-" + std::to_string(i + 1) + "\">" + designs[i].loaded.element +
-                "</g>\n";
+        defs += "<g id=\"design-" + std::to_string(i + 1) + "\"" +
+                (designs[i].pdfCopy ? pdfDesignAttributes(*designs[i].pdfCopy) : "") + ">" +
+                designs[i].loaded.element + "</g>\n";
     return defs + "</defs>\n";
 }
 

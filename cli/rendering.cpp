@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/job_reading.h"
+#include "design_forms.h"
 #include "library_owners.h"
 #include "user_error.h"
 
@@ -214,8 +215,11 @@ double previewDpi(const page_size& page, double dpi) {
     return dpi * scale;
 }
 
-std::string renderPdf(const std::string& svgText, const page_size& page,
-                      const std::string& baseFile) {
+namespace {
+
+// The document drawn by librsvg on cairo's PDF surface, as it is.
+std::string cairoPdf(const std::string& svgText, const page_size& page,
+                     const std::string& baseFile) {
     const RsvgOwner handle = baseFile.empty() ? loadSvg(svgText) : loadSvgFrom(svgText, baseFile);
     std::string pdf;
     const SurfaceOwner surface(
@@ -232,6 +236,16 @@ std::string renderPdf(const std::string& svgText, const page_size& page,
     cairo_surface_finish(surface.get());
     check(cairo_surface_status(surface.get()), "PDF");
     return pdf;
+}
+
+}  // namespace
+
+std::string renderPdf(const std::string& svgText, const page_size& page,
+                      const std::string& baseFile) {
+    return sheetPdfWithForms(svgText, page, baseFile,
+                             [&baseFile](const std::string& text, const page_size& size) {
+                                 return cairoPdf(text, size, baseFile);
+                             });
 }
 
 std::string renderPng(const std::string& svgText, const page_size& page, double dpi,

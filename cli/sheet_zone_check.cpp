@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "design_forms.h"
 #include "outline/sheet_zones.h"
 #include "rendering.h"
 #include "svg_number.h"
@@ -173,6 +174,15 @@ struct InkFound {
     std::optional<point> beyondReach;
 };
 
+bool within(const box& inner, const box& outer) {
+    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+           inner.bottom <= outer.bottom;
+}
+
+bool overlaps(const box& a, const box& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 InkFound inkOfArtwork(const SvgSheet& sheet, const ToolLayers& tools,
                       const std::vector<Zone>& zones, const box& reach) {
     const page_size page = sheet.page();
@@ -182,18 +192,27 @@ InkFound inkOfArtwork(const SvgSheet& sheet, const ToolLayers& tools,
     const int width = static_cast<int>(size.width);
     InkFound found{std::vector<std::optional<point>>(zones.size()), std::nullopt};
     int row = 0;
-    renderCoverage(sheet.artworkText(tools), sheet.name(), page, dpi, size,
-                   [&](const unsigned char* alpha) {
-                       const double y = (row++ + 0.5) * pixel;
-                       for (int column = 0; column < width; ++column) {
-                           if (alpha[column] < kInkAlpha) continue;
-                           const point p{(column + 0.5) * pixel, y};
-                           if (!found.beyondReach && !inside(reach, p)) found.beyondReach = p;
-                           for (std::size_t i = 0; i < zones.size(); ++i)
-                               if (!found.inZone[i] && inside(zones[i].area, p))
-                                   found.inZone[i] = p;
-                       }
-                   });
+    // Copies whose rectangles keep a pixel clear of the zones, inside the reach, cannot ink
+    // where it is looked for: they are left out, so that a roll of thousands is not drawn band
+    // after band.
+    const std::string artwork =
+        withoutCopies(sheet.artworkText(tools), page, [&](const box& drawn) {
+            const box copy{drawn.left - pixel, drawn.top - pixel, drawn.right + pixel,
+                           drawn.bottom + pixel};
+            return within(copy, reach) &&
+                   std::none_of(zones.begin(), zones.end(),
+                                [&](const Zone& zone) { return overlaps(copy, zone.area); });
+        });
+    renderCoverage(artwork, sheet.name(), page, dpi, size, [&](const unsigned char* alpha) {
+        const double y = (row++ + 0.5) * pixel;
+        for (int column = 0; column < width; ++column) {
+            if (alpha[column] < kInkAlpha) continue;
+            const point p{(column + 0.5) * pixel, y};
+            if (!found.beyondReach && !inside(reach, p)) found.beyondReach = p;
+            for (std::size_t i = 0; i < zones.size(); ++i)
+                if (!found.inZone[i] && inside(zones[i].area, p)) found.inZone[i] = p;
+        }
+    });
     return found;
 }
 

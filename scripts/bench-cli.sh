@@ -8,6 +8,10 @@
 #   scripts/bench-cli.sh contour        `tarnis contour` on an A3 sheet of 48 transparent PNG
 #                                       stickers and one of 2,000 small vector designs, against
 #                                       its floor: rsvg-convert drawing the same sheet at 300 dpi
+#   scripts/bench-cli.sh roll [COPIES ...]  `tarnis impose` and `tarnis run` on a 1370 mm roll of
+#                                       COPIES (default 2000 5000) of two of the demo's pictures:
+#                                       time, peak memory, the print PDF's size and its image
+#                                       objects
 # Environment: TARNIS_BENCH_BUILD the optimised tree (default build-bench/, shared with bench.sh);
 # TARNIS_PROGRAM another tarnis to time in its place (an older build, say); RUNS runs per figure
 # (default 3; 1 for a command slower than a minute); INKSCAPE_TIMEOUT seconds, to time Inkscape's
@@ -60,6 +64,37 @@ measure() {
   printf '%s %s\n' "$(printf '%s\n' "${times[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')" \
     "$(printf '%s\n' "${memories[@]}" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')"
 }
+
+# A roll of many copies of two pictures (the demo's transparent star and heart, 700 x 700 pixels,
+# half of each): impose lays them out, run prints them. The roll is long enough for every copy (one
+# sheet): about 2 m for each thousand copies.
+if [ "${sheets[0]}" = roll ]; then
+  counts=("${sheets[@]:1}")
+  [ ${#counts[@]} -gt 0 ] || counts=(2000 5000)
+  designs=$TARNIS_ROOT/scripts/demo/designs
+  printf '%-7s | %9s %10s | %8s %8s %11s %7s | %s\n' copies "impose s" "impose MB" "run s" \
+    "run MB" "PDF MB" images sheets
+  for copies in "${counts[@]}"; do
+    first=$((copies / 2)) metres=$((copies * 21 / 10000 + 1))
+    out=$work/roll-$copies
+    rm -rf "$out" "$out-run" && mkdir -p "$out-run"
+    read -r impose_s impose_mb < <(RUNS=1 measure "$tarnis" impose "$designs/star.png:$first" \
+      "$designs/heart.png:$((copies - first))" --sheet "1370mm x ${metres}m" --out "$out" --force)
+    printf '[TARNISAIOP]\nQRCODE=50000000\n' >"$work/counter.ini"
+    read -r run_s run_mb < <(RUNS=1 measure "$tarnis" run "$out/sheet-1.svg" --out "$out-run" \
+      --counter "$work/counter.ini" --force)
+    pdf=$(ls "$out-run"/*.pdf 2>/dev/null | head -n1)
+    pdf_mb=- images=-
+    if [ -n "$pdf" ]; then
+      pdf_mb=$(awk -v b="$(stat -c %s "$pdf")" 'BEGIN { printf "%.1f", b / 1e6 }')
+      # Each image object once, however often it is drawn: pdfimages lists every drawing.
+      images="$(pdfimages -list "$pdf" | awk 'NR > 2 && $3 == "image" { n[$11] = 1 } END { print length(n) }') objects"
+    fi
+    printf '%-7s | %9s %10s | %8s %8s %11s %7s | %s\n' "$copies" "$impose_s" "$impose_mb" "$run_s" \
+      "$run_mb" "$pdf_mb" "$images" "$(ls "$out"/sheet-*.svg | wc -l)"
+  done
+  exit 0
+fi
 
 # The cut lines made from the artwork: drawing the coverage once is the floor.
 if [ "${sheets[0]}" = contour ]; then
