@@ -1,6 +1,7 @@
 #include "outline/order_placement.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "outline/coverage_tracing.h"
 #include "outline/dents.h"
@@ -133,7 +134,7 @@ public:
             }
         }
         nfps_.resize(variants_.size() * variants_.size());
-        computed_.assign(nfps_.size(), 0);
+        computed_ = std::make_unique<std::once_flag[]>(nfps_.size());
         findEmptySheetPositions(toClipper(area.bounds), zones, tallest);
     }
 
@@ -146,21 +147,25 @@ public:
         return false;
     }
 
-    placement place(const std::vector<int>& order) {
+    placement place(const std::vector<int>& order, const std::vector<int>& turns,
+                    std::uint64_t* work) const {
         std::vector<int> remaining(designCount_, 0);
         for (int d : order) ++remaining[static_cast<std::size_t>(d)];
         std::vector<std::size_t> firstSheetWithRoom(designCount_, 0);
 
         placement result;
         std::vector<Sheet> sheets;
-        for (int d : order) {
+        std::uint64_t steps = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            const int d = order[i];
+            const int turn = i < turns.size() ? turns[i] : -1;
             const std::size_t design = static_cast<std::size_t>(d);
             for (std::size_t s = firstSheetWithRoom[design];; ++s) {
                 const bool fresh = s == sheets.size();
                 if (fresh) sheets.push_back(emptySheet());
                 Sheet& sheet = sheets[s];
                 Candidate best;
-                if (!bestPosition(sheet, design, best)) {
+                if (!bestPosition(sheet, design, turn, best)) {
                     if (fresh) throw design_does_not_fit(d);
                     if (s == firstSheetWithRoom[design]) ++firstSheetWithRoom[design];
                     continue;
@@ -170,13 +175,14 @@ public:
                 const Variant& chosen = variants_[best.variant];
                 result.copies.push_back({d, static_cast<int>(s), turnDegrees(chosen.turn, turns_),
                                          fromClipper(best.position)});
-                takePositions(sheet, best, remaining);
+                steps += takePositions(sheet, best, remaining);
                 break;
             }
         }
         result.sheets = static_cast<int>(sheets.size());
         if (!sheets.empty())
             result.lastSheetExtent = fromClipper(IntPoint{0, sheets.back().extent}).y;
+        if (work) *work = steps;
         return result;
     }
 
@@ -218,9 +224,10 @@ private:
 
     // The positions at which variant `moving` overlaps variant `fixed` placed at the origin.
     // Computed for `fixed` upright and turned with it: the no-fit polygon turns with both outlines.
-    const Paths& noFit(std::size_t fixed, std::size_t moving) {
+    // Computed once, when first asked for, by whichever thread asks first.
+    const Paths& noFit(std::size_t fixed, std::size_t moving) const {
         const std::size_t key = fixed * variants_.size() + moving;
-        if (!computed_[key]) {
+        std::call_once(computed_[key], [&] {
             const Variant& f = variants_[fixed];
             const Variant& m = variants_[moving];
             if (f.turn == 0) {
@@ -231,16 +238,17 @@ private:
                                           variantOf(static_cast<std::size_t>(m.design), relative)),
                                     turnDegrees(f.turn, turns_));
             }
-            computed_[key] = 1;
-        }
+        });
         return nfps_[key];
     }
 
     // The lowest-reaching of the design's turns at its top-most, then left-most free position on
-    // the sheet (then the one reaching least far left); false when no turn has room.
-    bool bestPosition(const Sheet& sheet, std::size_t design, Candidate& best) const {
+    // the sheet (then the one reaching least far left), or the given turn's (from 0) at its
+    // own; false when no turn has room.
+    bool bestPosition(const Sheet& sheet, std::size_t design, int turn, Candidate& best) const {
         bool found = false;
         for (int t = 0; t < turns_; ++t) {
+            if (turn >= 0 && t != turn % turns_) continue;
             const std::size_t v = variantOf(design, t);
             IntPoint p;
             if (!topLeftPosition(sheet.free[v], p)) continue;
@@ -256,8 +264,10 @@ private:
     }
 
     // Every variant still to be placed loses the positions where it would overlap the copy just
-    // placed.
-    void takePositions(Sheet& sheet, const Candidate& placed, const std::vector<int>& remaining) {
+    // placed. Returns how many bands it clipped: the work it did.
+    std::uint64_t takePositions(Sheet& sheet, const Candidate& placed,
+                                const std::vector<int>& remaining) const {
+        std::uint64_t clipped = 0;
         for (std::size_t w = 0; w < variants_.size(); ++w) {
             if (remaining[static_cast<std::size_t>(variants_[w].design)] == 0) continue;
             FreeBands& free = sheet.free[w];
@@ -274,16 +284,18 @@ private:
                 if (free.bands[k].empty() || !overlaps(free.bounds[k], reach)) continue;
                 free.bands[k] = without(free.bands[k], moved);
                 free.bounds[k] = boundsOf(free.bands[k]);
+                ++clipped;
             }
             free.advance();
         }
+        return clipped;
     }
 
     std::size_t designCount_;
     int turns_;
     std::vector<Variant> variants_;
-    std::vector<Paths> nfps_;
-    std::vector<char> computed_;
+    mutable std::vector<Paths> nfps_;
+    mutable std::unique_ptr<std::once_flag[]> computed_;
 };
 
 OrderPlacer::OrderPlacer(const std::vector<design_outline>& designs, const sheet_area& area,
@@ -292,8 +304,9 @@ OrderPlacer::OrderPlacer(const std::vector<design_outline>& designs, const sheet
 
 OrderPlacer::~OrderPlacer() = default;
 
-placement OrderPlacer::place(const std::vector<int>& order) {
-    return state_->place(order);
+placement OrderPlacer::place(const std::vector<int>& order, const std::vector<int>& turns,
+                             std::uint64_t* work) const {
+    return state_->place(order, turns, work);
 }
 
 bool OrderPlacer::fitsOnEmptySheet(int design) const {

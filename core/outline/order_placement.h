@@ -2,6 +2,7 @@
 // position where it fits, on the first sheet that has room for it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "outline/placement.h"
@@ -20,9 +21,13 @@ public:
     OrderPlacer(const OrderPlacer&) = delete;
     OrderPlacer& operator=(const OrderPlacer&) = delete;
 
-    // The copies in `order` (design indices, one per copy) placed one after another. Throws
-    // design_does_not_fit for a copy that finds no room on an empty sheet.
-    placement place(const std::vector<int>& order);
+    // The copies in `order` (design indices, one per copy) placed one after another, copy i in
+    // turn `turns[i]` (from 0) where given and not -1, else in whichever turn reaches least far
+    // down. Throws design_does_not_fit for a copy that finds no room on an empty sheet. `work`,
+    // when given, receives how many free regions the placement clipped: a measure of its cost
+    // that is the same on every machine. Safe to call from several threads at once.
+    placement place(const std::vector<int>& order, const std::vector<int>& turns = {},
+                    std::uint64_t* work = nullptr) const;
 
     // Whether the design has a position on an empty sheet in any of its turns.
     bool fitsOnEmptySheet(int design) const;
