@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -87,7 +88,12 @@ sheet_area rollArea() {
 struct Run {
     double density = 0;
     double seconds = 0;
+    double cpu = 0;
 };
+
+double cpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 Run place(const Instance& instance, const placement_settings& base) {
     placement_settings settings = base;
@@ -95,12 +101,14 @@ Run place(const Instance& instance, const placement_settings& base) {
     settings.turns = instance.turns;
     const sheet_area area = rollArea();
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
     const placement placed = placeCopies(instance.designs, area, settings);
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (placed.sheets != 1) return {0, took};
+    const double cpu = cpuSeconds() - cpuStart;
+    if (placed.sheets != 1) return {0, took, cpu};
     const double length = placed.lastSheetExtent - area.bounds.top;
-    return {instance.itemArea / (area.bounds.width() * length), took};
+    return {instance.itemArea / (area.bounds.width() * length), took, cpu};
 }
 
 std::string folderOf(int argc, char** argv, int first) {
@@ -119,14 +127,15 @@ int curve(const std::string& folder, const char* name, const std::vector<std::ui
     for (const Known& k : kInstances) {
         if (std::strcmp(k.name, name) != 0) continue;
         const Instance instance = readInstance(folder + "/" + k.file + ".json");
-        std::printf("%-9s %12s %8s %7s %8s\n", "instance", "effort", "density", "of best", "time");
+        std::printf("%-9s %12s %8s %7s %8s %8s\n", "instance", "effort", "density", "of best",
+                    "time", "CPU");
         for (std::uint64_t effort : efforts) {
             placement_settings settings = base;
             settings.effort = effort;
             const Run r = place(instance, settings);
-            std::printf("%-9s %12llu %7.2f%% %7.3f %7.1fs\n", k.name,
+            std::printf("%-9s %12llu %7.2f%% %7.3f %7.1fs %7.1fs\n", k.name,
                         static_cast<unsigned long long>(effort), 100 * r.density,
-                        100 * r.density / k.best, r.seconds);
+                        100 * r.density / k.best, r.seconds, r.cpu);
             std::fflush(stdout);
         }
         return 0;
@@ -195,8 +204,8 @@ int main(int argc, char** argv) {
         const double ratio = 100 * r.density / k.best;
         ratios.push_back(ratio);
         total += r.seconds;
-        std::printf("%-9s %5d %6d %7.2f%% %7.2f%% %7.3f %7.1fs\n", k.name, instance.turns, copies,
-                    100 * r.density, k.best, ratio, r.seconds);
+        std::printf("%-9s %5d %6d %7.2f%% %7.2f%% %7.3f %7.1fs %7.1fs\n", k.name, instance.turns,
+                    copies, 100 * r.density, k.best, ratio, r.seconds, r.cpu);
         std::fflush(stdout);
     }
     std::sort(ratios.begin(), ratios.end());

@@ -36,14 +36,15 @@ private:
 struct Solution {
     std::vector<int> order;
     std::vector<int> turns;  // per copy: from 0, or -1 for the placer's choice
-    placement placed;
+    placed_order result;
     double cost = std::numeric_limits<double>::infinity();
-    std::uint64_t work = 0;
 };
 
-// Fewer sheets first, then less of the last one.
-double costOf(const placement& p) {
-    return p.sheets * 1e9 + p.lastSheetExtent;
+// Fewer sheets first, then less of the last one; then, a little, copies higher up on average,
+// so that the search can tell apart the many placements of the same length.
+double costOf(const placed_order& p) {
+    const double copies = static_cast<double>(std::max<std::size_t>(1, p.placed.copies.size()));
+    return p.placed.sheets * 1e9 + p.placed.lastSheetExtent + 1e-3 * p.bottoms / copies;
 }
 
 void swapCopies(Solution& s, Random& random) {
@@ -77,7 +78,7 @@ void turnCopy(Solution& s, Random& random, int turnCount) {
 
 // A neighbour of the current solution: two copies swapped, one moved, or one turned.
 Solution neighbour(const Solution& current, Random& random, int turnCount) {
-    Solution next{current.order, current.turns, {}, std::numeric_limits<double>::infinity(), 0};
+    Solution next{current.order, current.turns, {}, std::numeric_limits<double>::infinity()};
     const std::size_t kind = random.below(turnCount > 1 ? 3 : 2);
     if (kind == 0)
         swapCopies(next, random);
@@ -88,14 +89,15 @@ Solution neighbour(const Solution& current, Random& random, int turnCount) {
     return next;
 }
 
-void evaluate(const OrderPlacer& placer, Solution& s) {
+// The solution placed, resuming from `from`'s trail where their orders agree.
+void evaluate(const OrderPlacer& placer, const PlacementTrail* from, Solution& s) {
     try {
-        s.placed = placer.place(s.order, s.turns, &s.work);
-        s.cost = costOf(s.placed);
+        s.result = placer.placeResuming(s.order, s.turns, from);
+        s.cost = costOf(s.result);
     } catch (const design_does_not_fit&) {
         // A turn that has no room even on an empty sheet: never taken.
         s.cost = std::numeric_limits<double>::infinity();
-        s.work = s.order.size();
+        s.result.work = s.order.size();
     }
 }
 
@@ -114,9 +116,10 @@ public:
     Helper(const Helper&) = delete;
     Helper& operator=(const Helper&) = delete;
 
-    void start(Solution& s) {
+    void start(const PlacementTrail* from, Solution& s) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            from_ = from;
             job_ = &s;
         }
         wake_.notify_all();
@@ -134,7 +137,7 @@ private:
             wake_.wait(lock, [this] { return stop_ || job_ != nullptr; });
             if (stop_) return;
             lock.unlock();
-            evaluate(placer_, *job_);
+            evaluate(placer_, from_, *job_);
             lock.lock();
             job_ = nullptr;
             done_.notify_all();
@@ -144,6 +147,7 @@ private:
     const OrderPlacer& placer_;
     std::mutex mutex_;
     std::condition_variable wake_, done_;
+    const PlacementTrail* from_ = nullptr;
     Solution* job_ = nullptr;
     bool stop_ = false;
     std::thread thread_;
@@ -162,38 +166,40 @@ bool betterPlacement(const placement& a, const placement& b) {
 }
 
 placement improvedPlacement(const OrderPlacer& placer, const std::vector<int>& order,
-                            const placement& start, const improvement_settings& settings) {
-    if (settings.budget == 0 || order.size() < 2) return start;
-    Solution current{order, std::vector<int>(order.size(), -1), start, costOf(start), 0};
-    placement best = start;
+                            const improvement_settings& settings) {
+    Solution current{order, std::vector<int>(order.size(), -1), {}, 0};
+    evaluate(placer, nullptr, current);
+    placement best = current.result.placed;
+    if (settings.budget == 0 || order.size() < 2) return best;
     std::vector<double> history(kHistory, current.cost);
     std::unique_ptr<Helper> helper;
     if (settings.threads > 1) helper = std::make_unique<Helper>(placer);
 
-    std::uint64_t spent = 0;
+    std::uint64_t spent = current.result.work;
     for (std::uint64_t step = 0; spent < settings.budget; ++step) {
         Solution candidates[kPerStep];
         for (std::size_t k = 0; k < kPerStep; ++k) {
             Random random(mixed(settings.seed) ^ mixed(step * kPerStep + k));
             candidates[k] = neighbour(current, random, placer.turns());
         }
+        const PlacementTrail* from = current.result.trail.get();
         if (helper) {
-            helper->start(candidates[1]);
-            evaluate(placer, candidates[0]);
+            helper->start(from, candidates[1]);
+            evaluate(placer, from, candidates[0]);
             helper->wait();
         } else {
-            for (Solution& c : candidates) evaluate(placer, c);
+            for (Solution& c : candidates) evaluate(placer, from, c);
         }
 
         Solution* chosen = &candidates[0];
         for (Solution& c : candidates) {
-            spent += std::max<std::uint64_t>(c.work, 1);
+            spent += std::max<std::uint64_t>(c.result.work, 1);
             if (c.cost < chosen->cost) chosen = &c;
         }
         double& late = history[step % kHistory];
         if (chosen->cost <= current.cost || chosen->cost < late) {
             current = std::move(*chosen);
-            if (betterPlacement(current.placed, best)) best = current.placed;
+            if (betterPlacement(current.result.placed, best)) best = current.result.placed;
         }
         late = current.cost;
         if (settings.progress)

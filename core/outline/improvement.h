@@ -26,10 +26,10 @@ struct improvement_settings {
     std::function<void(double)> progress;
 };
 
-// The start order and its turns (-1: the placer's choice) as the starting point; returns the
-// best placement found, `start` itself when nothing better was.
+// The order (each copy in the placer's choice of turn) as the starting point; returns the best
+// placement found, the order's own when nothing better was.
 placement improvedPlacement(const OrderPlacer& placer, const std::vector<int>& order,
-                            const placement& start, const improvement_settings& settings);
+                            const improvement_settings& settings);
 
 // Whether a is the better placement: fewer sheets, then less of the last one used.
 bool betterPlacement(const placement& a, const placement& b);

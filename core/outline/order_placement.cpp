@@ -1,6 +1,7 @@
 #include "outline/order_placement.h"
 
 #include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "outline/coverage_tracing.h"
@@ -72,17 +73,19 @@ struct Variant {
     // positions clear of the keep-out zones.
     cInt bandTop = 0;
     cInt bandHeight = 1;
-    std::vector<Paths> emptySheet;
+    std::vector<std::shared_ptr<const Paths>> emptySheet;
+    std::vector<IntRect> emptySheetBounds;
 };
 
 // The free positions of one variant on one sheet, band by band.
 struct FreeBands {
-    std::vector<Paths> bands;
+    // Shared between sheets and snapshots until clipped: a band clipped is a new one.
+    std::vector<std::shared_ptr<const Paths>> bands;
     std::vector<IntRect> bounds;
     std::size_t first = 0;  // bands before it are empty
 
     void advance() {
-        while (first < bands.size() && bands[first].empty()) ++first;
+        while (first < bands.size() && bands[first]->empty()) ++first;
     }
 };
 
@@ -102,7 +105,7 @@ struct Candidate {
 bool topLeftPosition(const FreeBands& free, IntPoint& best) {
     if (free.first >= free.bands.size()) return false;
     bool found = false;
-    for (const Path& path : free.bands[free.first])
+    for (const Path& path : *free.bands[free.first])
         for (const IntPoint& p : path)
             if (!found || p.Y < best.Y || (p.Y == best.Y && p.X < best.X)) {
                 best = p;
@@ -111,7 +114,43 @@ bool topLeftPosition(const FreeBands& free, IntPoint& best) {
     return found;
 }
 
+// A placement part way through its order: everything the next copy's place depends on.
+struct Progress {
+    std::size_t placed = 0;  // copies of the order placed so far
+    std::vector<Sheet> sheets;
+    std::vector<int> remaining;  // copies of each design still to place
+    std::vector<std::size_t> firstSheetWithRoom;
+    placement result;
+    std::uint64_t work = 0;
+    double bottoms = 0;
+};
+
+// How many snapshots a trail keeps at most (besides the start): its memory is bounded.
+constexpr std::size_t kSnapshots = 16;
+
 }  // namespace
+
+struct PlacementTrail {
+    std::vector<int> order;
+    std::vector<int> turns;
+    std::vector<std::shared_ptr<const Progress>> snapshots;  // by copies placed, increasing
+
+    // The latest snapshot from before the first copy at which `o` and `t` differ from this
+    // trail's order and turns; none when they differ at once.
+    std::shared_ptr<const Progress> latestBefore(const std::vector<int>& o,
+                                                 const std::vector<int>& t) const {
+        std::size_t same = 0;
+        while (same < o.size() && same < order.size() && o[same] == order[same] &&
+               turnOf(t, same) == turnOf(turns, same))
+            ++same;
+        std::shared_ptr<const Progress> latest;
+        for (const auto& snapshot : snapshots)
+            if (snapshot->placed <= same) latest = snapshot;
+        return latest;
+    }
+
+    static int turnOf(const std::vector<int>& t, std::size_t i) { return i < t.size() ? t[i] : -1; }
+};
 
 class OrderPlacer::State {
 public:
@@ -142,51 +181,76 @@ public:
 
     bool fitsOnEmptySheet(std::size_t design) const {
         for (int t = 0; t < turns_; ++t)
-            for (const Paths& band : variants_[variantOf(design, t)].emptySheet)
-                if (!band.empty()) return true;
+            for (const auto& band : variants_[variantOf(design, t)].emptySheet)
+                if (!band->empty()) return true;
         return false;
     }
 
-    placement place(const std::vector<int>& order, const std::vector<int>& turns,
-                    std::uint64_t* work) const {
-        std::vector<int> remaining(designCount_, 0);
-        for (int d : order) ++remaining[static_cast<std::size_t>(d)];
-        std::vector<std::size_t> firstSheetWithRoom(designCount_, 0);
-
-        placement result;
-        std::vector<Sheet> sheets;
-        std::uint64_t steps = 0;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const int d = order[i];
-            const int turn = i < turns.size() ? turns[i] : -1;
-            const std::size_t design = static_cast<std::size_t>(d);
-            for (std::size_t s = firstSheetWithRoom[design];; ++s) {
-                const bool fresh = s == sheets.size();
-                if (fresh) sheets.push_back(emptySheet());
-                Sheet& sheet = sheets[s];
-                Candidate best;
-                if (!bestPosition(sheet, design, turn, best)) {
-                    if (fresh) throw design_does_not_fit(d);
-                    if (s == firstSheetWithRoom[design]) ++firstSheetWithRoom[design];
-                    continue;
-                }
-                --remaining[design];
-                sheet.extent = std::max(sheet.extent, best.bottom);
-                const Variant& chosen = variants_[best.variant];
-                result.copies.push_back({d, static_cast<int>(s), turnDegrees(chosen.turn, turns_),
-                                         fromClipper(best.position)});
-                steps += takePositions(sheet, best, remaining);
-                break;
-            }
+    placed_order place(const std::vector<int>& order, const std::vector<int>& turns,
+                       const PlacementTrail* from, bool keepTrail) const {
+        auto trail = keepTrail ? std::make_shared<PlacementTrail>() : nullptr;
+        if (trail) {
+            trail->order = order;
+            trail->turns = turns;
         }
-        result.sheets = static_cast<int>(sheets.size());
-        if (!sheets.empty())
-            result.lastSheetExtent = fromClipper(IntPoint{0, sheets.back().extent}).y;
-        if (work) *work = steps;
-        return result;
+        const std::size_t stride = std::max<std::size_t>(1, order.size() / kSnapshots);
+        std::size_t i = 0;
+        std::shared_ptr<const Progress> resumed = from ? from->latestBefore(order, turns) : nullptr;
+        Progress now;
+        if (resumed) {
+            now = *resumed;
+            i = now.placed;
+            if (trail)
+                for (const auto& snapshot : from->snapshots)
+                    if (snapshot->placed <= i) trail->snapshots.push_back(snapshot);
+        } else {
+            now.remaining.assign(designCount_, 0);
+            for (int d : order) ++now.remaining[static_cast<std::size_t>(d)];
+            now.firstSheetWithRoom.assign(designCount_, 0);
+        }
+        for (; i < order.size(); ++i) {
+            if (trail && i > 0 && i % stride == 0 &&
+                (trail->snapshots.empty() || trail->snapshots.back()->placed < i))
+                trail->snapshots.push_back(std::make_shared<const Progress>(now));
+            placeCopy(now, order[i], i < turns.size() ? turns[i] : -1);
+        }
+        placed_order out;
+        out.placed = now.result;
+        out.placed.sheets = static_cast<int>(now.sheets.size());
+        if (!now.sheets.empty())
+            out.placed.lastSheetExtent = fromClipper(IntPoint{0, now.sheets.back().extent}).y;
+        out.work = now.work - (resumed ? resumed->work : 0);
+        out.bottoms = now.bottoms;
+        out.trail = std::move(trail);
+        return out;
     }
 
 private:
+    // One copy placed: on the first sheet from its design's first with room that has room.
+    void placeCopy(Progress& now, int d, int turn) const {
+        const std::size_t design = static_cast<std::size_t>(d);
+        for (std::size_t s = now.firstSheetWithRoom[design];; ++s) {
+            const bool fresh = s == now.sheets.size();
+            if (fresh) now.sheets.push_back(emptySheet());
+            Sheet& sheet = now.sheets[s];
+            Candidate best;
+            if (!bestPosition(sheet, design, turn, best)) {
+                if (fresh) throw design_does_not_fit(d);
+                if (s == now.firstSheetWithRoom[design]) ++now.firstSheetWithRoom[design];
+                continue;
+            }
+            --now.remaining[design];
+            sheet.extent = std::max(sheet.extent, best.bottom);
+            const Variant& chosen = variants_[best.variant];
+            now.result.copies.push_back({d, static_cast<int>(s), turnDegrees(chosen.turn, turns_),
+                                         fromClipper(best.position)});
+            now.work += takePositions(sheet, best, now.remaining);
+            now.bottoms += static_cast<double>(s) * 1e9 + fromClipper(IntPoint{0, best.bottom}).y;
+            ++now.placed;
+            return;
+        }
+    }
+
     std::size_t variantOf(std::size_t design, int turn) const {
         return design * static_cast<std::size_t>(turns_) + static_cast<std::size_t>(turn);
     }
@@ -205,7 +269,9 @@ private:
             v.bandHeight = bandHeight;
             for (cInt top = f.top; top < f.bottom; top += bandHeight) {
                 const IntRect band{f.left, top, f.right, std::min(f.bottom, top + bandHeight)};
-                v.emptySheet.push_back(without({rectanglePath(band)}, blocked));
+                v.emptySheet.push_back(
+                    std::make_shared<const Paths>(without({rectanglePath(band)}, blocked)));
+                v.emptySheetBounds.push_back(boundsOf(*v.emptySheet.back()));
             }
         }
     }
@@ -216,7 +282,7 @@ private:
         for (std::size_t v = 0; v < variants_.size(); ++v) {
             FreeBands& f = sheet.free[v];
             f.bands = variants_[v].emptySheet;
-            for (const Paths& band : f.bands) f.bounds.push_back(boundsOf(band));
+            f.bounds = variants_[v].emptySheetBounds;
             f.advance();
         }
         return sheet;
@@ -281,9 +347,9 @@ private:
             for (cInt b = std::max<cInt>(from, static_cast<cInt>(free.first));
                  b <= to && b < static_cast<cInt>(free.bands.size()); ++b) {
                 const std::size_t k = static_cast<std::size_t>(b);
-                if (free.bands[k].empty() || !overlaps(free.bounds[k], reach)) continue;
-                free.bands[k] = without(free.bands[k], moved);
-                free.bounds[k] = boundsOf(free.bands[k]);
+                if (free.bands[k]->empty() || !overlaps(free.bounds[k], reach)) continue;
+                free.bands[k] = std::make_shared<const Paths>(without(*free.bands[k], moved));
+                free.bounds[k] = boundsOf(*free.bands[k]);
                 ++clipped;
             }
             free.advance();
@@ -304,9 +370,14 @@ OrderPlacer::OrderPlacer(const std::vector<design_outline>& designs, const sheet
 
 OrderPlacer::~OrderPlacer() = default;
 
-placement OrderPlacer::place(const std::vector<int>& order, const std::vector<int>& turns,
-                             std::uint64_t* work) const {
-    return state_->place(order, turns, work);
+placement OrderPlacer::place(const std::vector<int>& order, const std::vector<int>& turns) const {
+    return state_->place(order, turns, nullptr, false).placed;
+}
+
+placed_order OrderPlacer::placeResuming(const std::vector<int>& order,
+                                        const std::vector<int>& turns,
+                                        const PlacementTrail* from) const {
+    return state_->place(order, turns, from, true);
 }
 
 bool OrderPlacer::fitsOnEmptySheet(int design) const {

@@ -109,7 +109,9 @@ placement placeCopies(const std::vector<design_outline>& designs, const sheet_ar
     }
     const improvement_settings improving{settings.effort, settings.seed, settings.threads,
                                          settings.progress};
-    placement improved = improvedPlacement(placer, orders[bestOrder], *bestByOutline, improving);
+    placement improved = settings.effort > 0
+                             ? improvedPlacement(placer, orders[bestOrder], improving)
+                             : *bestByOutline;
     if (!best || betterPlacement(improved, *best) ||
         (best->grid && !betterPlacement(*best, improved)))
         best = std::move(improved);
