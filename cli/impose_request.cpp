@@ -28,6 +28,19 @@ std::string stemOption(const std::string& text) {
     return text;
 }
 
+// How long the improvement searches: a name, or a number of the core's effort units.
+std::uint64_t effortOption(const std::string& text) {
+    using outline::placement_settings;
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+        return static_cast<std::uint64_t>(wholeNumber(text, 0, 10000, "--effort")) *
+               placement_settings::kEffortUnit;
+    return choiceOption<std::uint64_t>(text, "--effort",
+                                       {{"none", 0},
+                                        {"normal", placement_settings::kDefaultEffort},
+                                        {"high", placement_settings::kHighEffort},
+                                        {"max", placement_settings::kMaxEffort}});
+}
+
 SheetSize sheetOption(const std::string& text) {
     const std::optional<SheetSize> size = parseSheetSize(text);
     if (!size)
@@ -141,8 +154,12 @@ ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
         } else if (auto margin = at.value("--margin")) {
             r.margin = imposeLength(*margin, "--margin");
         } else if (auto rotate = at.value("--rotate")) {
-            r.turns =
-                choiceOption<int>(*rotate, "--rotate", {{"none", 1}, {"quarter", 4}, {"any", 24}});
+            r.turns = choiceOption<int>(*rotate, "--rotate",
+                                        {{"none", 1}, {"half", 2}, {"quarter", 4}, {"any", 24}});
+        } else if (auto effort = at.value("--effort")) {
+            r.effort = effortOption(*effort);
+        } else if (auto seed = at.value("--seed")) {
+            r.seed = static_cast<std::uint64_t>(wholeNumber(*seed, 0, 999999999999, "--seed"));
         } else if (auto spot = at.value("--cut-spot")) {
             // The names given replace the default list.
             if (spotNameKey(*spot).empty())

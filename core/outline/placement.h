@@ -51,7 +51,12 @@ struct placement_settings {
     // Told the share of the improvement's budget spent, from 0 to 1, as it goes.
     std::function<void(double)> progress;
 
-    static constexpr std::uint64_t kDefaultEffort = 2'000'000;
+    // The budgets `impose --effort` names: normal places 500 copies of 5 designs in seconds;
+    // a number N there is N effort units.
+    static constexpr std::uint64_t kEffortUnit = 100'000;
+    static constexpr std::uint64_t kDefaultEffort = 3 * kEffortUnit;
+    static constexpr std::uint64_t kHighEffort = 20 * kEffortUnit;
+    static constexpr std::uint64_t kMaxEffort = 60 * kEffortUnit;
 };
 
 // Where copies may go: a rectangle, and zones inside it that no outline may reach (each ring an
