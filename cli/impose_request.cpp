@@ -34,11 +34,12 @@ std::uint64_t effortOption(const std::string& text) {
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
         return static_cast<std::uint64_t>(wholeNumber(text, 0, 10000, "--effort")) *
                placement_settings::kEffortUnit;
-    return choiceOption<std::uint64_t>(text, "--effort",
-                                       {{"none", 0},
-                                        {"normal", placement_settings::kDefaultEffort},
-                                        {"high", placement_settings::kHighEffort},
-                                        {"max", placement_settings::kMaxEffort}});
+    if (text == "none") return 0;
+    if (text == "normal") return placement_settings::kDefaultEffort;
+    if (text == "high") return placement_settings::kHighEffort;
+    if (text == "max") return placement_settings::kMaxEffort;
+    throw UsageError("--effort is none, normal, high, max or a number from 0 to 10000, not \"" +
+                     printable(text) + "\"");
 }
 
 SheetSize sheetOption(const std::string& text) {
