@@ -52,7 +52,7 @@ struct ImposeRequest {
     double margin = mmToPoints(5);
     int turns = outline::placement_settings{}.turns;
     // The improvement's budget, in the work it counts (outline::placement_settings::effort).
-    std::uint64_t effort = outline::placement_settings{}.effort;
+    std::uint64_t effort = outline::placement_settings::kDefaultEffort;
     std::uint64_t seed = outline::placement_settings{}.seed;
     std::string stem = "sheet";
     // The spot colours whose strokes are a design's own cut lines.

@@ -43,8 +43,8 @@ struct placement_settings {
     int orders = 4;
     // How much the improvement phase (improvement.h) may search after the orders, in the work
     // it counts (free regions clipped): the same budget gives the same placement on every
-    // machine. 0 skips it.
-    std::uint64_t effort = kDefaultEffort;
+    // machine. 0 skips it; `impose` asks for kDefaultEffort unless told otherwise.
+    std::uint64_t effort = 0;
     std::uint64_t seed = 1;
     // Threads the improvement phase uses (1 or 2); the placement does not depend on it.
     int threads = 2;
