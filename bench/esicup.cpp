@@ -59,7 +59,8 @@ struct Instance {
 
 // The instance's items scaled so that its strip width is kStripWidth; turns from the
 // orientations its items allow (all items of an instance allow the same).
-Instance readInstance(const std::string& path, bool mirrored = false) {
+// y turned up: the instances' y axis points up the page, as an SVG of them shows it.
+Instance readInstance(const std::string& path, bool mirrored) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
     const nlohmann::json j = nlohmann::json::parse(in);
@@ -123,10 +124,10 @@ bool exists(const std::string& path) {
 
 // Density at several efforts for one instance: the curve of density against work and time.
 int curve(const std::string& folder, const char* name, const std::vector<std::uint64_t>& efforts,
-          const placement_settings& base) {
+          const placement_settings& base, bool mirrored) {
     for (const Known& k : kInstances) {
         if (std::strcmp(k.name, name) != 0) continue;
-        const Instance instance = readInstance(folder + "/" + k.file + ".json");
+        const Instance instance = readInstance(folder + "/" + k.file + ".json", mirrored);
         std::printf("%-9s %12s %8s %7s %8s %8s\n", "instance", "effort", "density", "of best",
                     "time", "CPU");
         for (std::uint64_t effort : efforts) {
@@ -148,6 +149,7 @@ int curve(const std::string& folder, const char* name, const std::vector<std::ui
 
 int main(int argc, char** argv) {
     placement_settings settings;
+    settings.effort = placement_settings::kDefaultEffort;  // impose's
     const char* only = nullptr;
     const char* curveOf = nullptr;
     bool uprightHalves = false;
@@ -185,13 +187,13 @@ int main(int argc, char** argv) {
                      folder.c_str());
         return 2;
     }
-    if (curveOf) return curve(folder, curveOf, efforts, settings);
+    if (curveOf) return curve(folder, curveOf, efforts, settings, mirrored);
 
     std::printf("ESICUP on a roll 500 mm wide, gap 0, effort %llu, seed %llu, %d thread(s)\n",
                 static_cast<unsigned long long>(settings.effort),
                 static_cast<unsigned long long>(settings.seed), settings.threads);
-    std::printf("%-9s %5s %6s %8s %8s %7s %8s\n", "instance", "turns", "copies", "density", "best",
-                "of best", "time");
+    std::printf("%-9s %5s %6s %8s %8s %7s %8s %8s\n", "instance", "turns", "copies", "density",
+                "best", "of best", "time", "CPU");
     std::vector<double> ratios;
     double total = 0;
     for (const Known& k : kInstances) {

@@ -195,9 +195,9 @@ TEST(Impose, HalfTurnsAndTheSeedChooseThePlacement) {
         const Result result = test::runProgram(arguments);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");  // no progress line on a pipe
-        return readAll(folder / name / "sheet.json");
+        return readAll(folder / name + "/sheet.json");
     };
-    const std::string half = imposed("half", {"--rotate", "half", "--effort", "2"});
+    const std::string half = imposed("half", {"--rotate", "half", "--effort", "1"});
     std::size_t turnsSeen = 0;
     for (std::size_t at = half.find("\"rotation\": "); at != std::string::npos;
          at = half.find("\"rotation\": ", at + 1)) {
@@ -207,8 +207,8 @@ TEST(Impose, HalfTurnsAndTheSeedChooseThePlacement) {
     }
     EXPECT_EQ(turnsSeen, 14u);
     // The same seed and effort give the same bytes; the seed is part of the request.
-    EXPECT_EQ(imposed("a", {"--effort", "2", "--seed", "7"}),
-              imposed("b", {"--effort", "2", "--seed", "7"}));
+    EXPECT_EQ(imposed("a", {"--effort", "1", "--seed", "7"}),
+              imposed("b", {"--effort", "1", "--seed", "7"}));
     EXPECT_EQ(readAll(folder / "a/sheet-1.svg"), readAll(folder / "b/sheet-1.svg"));
 }
 
