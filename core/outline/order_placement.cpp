@@ -186,6 +186,8 @@ public:
         return false;
     }
 
+    // The order placed, from where `from` (when given) left the copies it shares with it; a
+    // trail of its own kept when asked for.
     placed_order place(const std::vector<int>& order, const std::vector<int>& turns,
                        const PlacementTrail* from, bool keepTrail) const {
         auto trail = keepTrail ? std::make_shared<PlacementTrail>() : nullptr;
@@ -193,22 +195,14 @@ public:
             trail->order = order;
             trail->turns = turns;
         }
+        const std::shared_ptr<const Progress> resumed =
+            from ? from->latestBefore(order, turns) : nullptr;
+        Progress now = resumed ? *resumed : freshStart(order);
+        if (resumed && trail)
+            for (const auto& snapshot : from->snapshots)
+                if (snapshot->placed <= now.placed) trail->snapshots.push_back(snapshot);
         const std::size_t stride = std::max<std::size_t>(1, order.size() / kSnapshots);
-        std::size_t i = 0;
-        std::shared_ptr<const Progress> resumed = from ? from->latestBefore(order, turns) : nullptr;
-        Progress now;
-        if (resumed) {
-            now = *resumed;
-            i = now.placed;
-            if (trail)
-                for (const auto& snapshot : from->snapshots)
-                    if (snapshot->placed <= i) trail->snapshots.push_back(snapshot);
-        } else {
-            now.remaining.assign(designCount_, 0);
-            for (int d : order) ++now.remaining[static_cast<std::size_t>(d)];
-            now.firstSheetWithRoom.assign(designCount_, 0);
-        }
-        for (; i < order.size(); ++i) {
+        for (std::size_t i = now.placed; i < order.size(); ++i) {
             if (trail && i > 0 && i % stride == 0 &&
                 (trail->snapshots.empty() || trail->snapshots.back()->placed < i))
                 trail->snapshots.push_back(std::make_shared<const Progress>(now));
@@ -226,6 +220,14 @@ public:
     }
 
 private:
+    Progress freshStart(const std::vector<int>& order) const {
+        Progress start;
+        start.remaining.assign(designCount_, 0);
+        for (int d : order) ++start.remaining[static_cast<std::size_t>(d)];
+        start.firstSheetWithRoom.assign(designCount_, 0);
+        return start;
+    }
+
     // One copy placed: on the first sheet from its design's first with room that has room.
     void placeCopy(Progress& now, int d, int turn) const {
         const std::size_t design = static_cast<std::size_t>(d);
