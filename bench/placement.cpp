@@ -1,12 +1,13 @@
 // Placement by outline against a grid of bounding boxes, on the design sets stickers are made of:
 // sheets (or roll length) used by each, and the time the placement takes. A timed command, not a
 // test; scripts/bench.sh's optimised build, run as
-//   build-bench/bench/bench_placement [quick]
+//   build-bench/bench/bench_placement [quick|first|any] [--effort=N]
 // and measured for memory with /usr/bin/time -v.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -134,10 +135,14 @@ double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// The improvement's effort, from "--effort=N" on the command line (the default otherwise).
+std::uint64_t effort = placement_settings::kDefaultEffort;
+
 void compare(const DesignSet& set, const char* sheetName, const sheet_area& area, bool roll,
              int turns = 4) {
     placement_settings settings;
     settings.turns = turns;
+    settings.effort = effort;
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     const placement nested = placeCopies(set.designs, area, settings);
@@ -164,6 +169,10 @@ void compare(const DesignSet& set, const char* sheetName, const sheet_area& area
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strncmp(argv[argc - 1], "--effort=", 9) == 0) {
+        effort = std::strtoull(argv[argc - 1] + 9, nullptr, 10);
+        --argc;
+    }
     const bool quick = argc > 1 && std::strcmp(argv[1], "quick") == 0;
     const sheet_area a3 = areaOf(297, 420), sra3 = areaOf(320, 450);
     const sheet_area roll = areaOf(1370, 50000);

@@ -1,9 +1,12 @@
 #include "impose.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <ostream>
@@ -128,6 +131,36 @@ void warnAboutDesigns(const std::vector<ImposedDesign>& designs, std::ostream& w
             warnings << "tarnis impose: warning: " << warning << "\n";
 }
 
+// The improvement's progress on standard error, one line rewritten in place, when standard
+// error is a terminal and the search has run a second and a half; nothing on a pipe or a file.
+class ProgressLine {
+public:
+    ProgressLine() : terminal_(::isatty(STDERR_FILENO) == 1) {}
+    ~ProgressLine() {
+        if (shown_) std::fputs("\r\033[K", stderr);
+    }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void show(double done) {
+        if (!terminal_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::milliseconds(1500) ||
+            now - last_ < std::chrono::milliseconds(200))
+            return;
+        last_ = now;
+        shown_ = true;
+        std::fprintf(stderr, "\rtarnis impose: improving the placement, %3d %%",
+                     static_cast<int>(done * 100));
+        std::fflush(stderr);
+    }
+
+private:
+    bool terminal_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_;
+};
+
 // The copies placed on the usable area of the sheets. Throws UserError for a sheet with no room,
 // or a design that fits on none.
 outline::placement placeDesigns(const ImposeRequest& r, const std::vector<ImposedDesign>& designs,
@@ -137,6 +170,10 @@ outline::placement placeDesigns(const ImposeRequest& r, const std::vector<Impose
     outline::placement_settings placing;
     placing.gap = r.gap;
     placing.turns = r.turns;
+    placing.effort = r.effort;
+    placing.seed = r.seed;
+    ProgressLine progress;
+    placing.progress = [&progress](double done) { progress.show(done); };
     std::vector<outline::design_outline> outlines;
     for (const ImposedDesign& d : designs) outlines.push_back({d.keptApart, d.copies});
     if (usable.bounds.width() <= r.gap || usable.bounds.height() <= r.gap)

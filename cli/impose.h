@@ -2,6 +2,8 @@
 // (or as little roll) as the placement finds, written as sheets ready for `tarnis run`.
 #pragma once
 
+#include <cstdint>
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -31,7 +33,7 @@ std::optional<SheetSize> parseSheetSize(std::string_view text);
 struct DesignArgument {
     std::string path;
     int copies = 1;
-    std::optional<int> page;       // from 1
+    std::optional<int> page;      // from 1
     std::optional<double> width;  // points
 };
 inline constexpr int kMaxCopies = 100000;
@@ -49,6 +51,9 @@ struct ImposeRequest {
     CutParts parts = CutParts::joined;
     double margin = mmToPoints(5);
     int turns = outline::placement_settings{}.turns;
+    // The improvement's budget, in the work it counts (outline::placement_settings::effort).
+    std::uint64_t effort = outline::placement_settings::kDefaultEffort;
+    std::uint64_t seed = outline::placement_settings{}.seed;
     std::string stem = "sheet";
     // The spot colours whose strokes are a design's own cut lines.
     std::vector<std::string> cutSpots = defaultCutSpotNames();

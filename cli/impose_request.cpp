@@ -28,6 +28,20 @@ std::string stemOption(const std::string& text) {
     return text;
 }
 
+// How long the improvement searches: a name, or a number of the core's effort units.
+std::uint64_t effortOption(const std::string& text) {
+    using outline::placement_settings;
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos)
+        return static_cast<std::uint64_t>(wholeNumber(text, 0, 10000, "--effort")) *
+               placement_settings::kEffortUnit;
+    if (text == "none") return 0;
+    if (text == "normal") return placement_settings::kDefaultEffort;
+    if (text == "high") return placement_settings::kHighEffort;
+    if (text == "max") return placement_settings::kMaxEffort;
+    throw UsageError("--effort is none, normal, high, max or a number from 0 to 10000, not \"" +
+                     printable(text) + "\"");
+}
+
 SheetSize sheetOption(const std::string& text) {
     const std::optional<SheetSize> size = parseSheetSize(text);
     if (!size)
@@ -141,8 +155,12 @@ ImposeRequest parseImposeRequest(const std::vector<std::string>& arguments) {
         } else if (auto margin = at.value("--margin")) {
             r.margin = imposeLength(*margin, "--margin");
         } else if (auto rotate = at.value("--rotate")) {
-            r.turns =
-                choiceOption<int>(*rotate, "--rotate", {{"none", 1}, {"quarter", 4}, {"any", 24}});
+            r.turns = choiceOption<int>(*rotate, "--rotate",
+                                        {{"none", 1}, {"half", 2}, {"quarter", 4}, {"any", 24}});
+        } else if (auto effort = at.value("--effort")) {
+            r.effort = effortOption(*effort);
+        } else if (auto seed = at.value("--seed")) {
+            r.seed = static_cast<std::uint64_t>(wholeNumber(*seed, 0, 999999999999, "--seed"));
         } else if (auto spot = at.value("--cut-spot")) {
             // The names given replace the default list.
             if (spotNameKey(*spot).empty())

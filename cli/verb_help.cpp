@@ -254,7 +254,8 @@ Options:
 
 extern const char* const kImposeUsage =
     "tarnis impose DESIGN[#PAGE][:COUNT][@WIDTH]... --sheet SIZE --out DIR [--gap LENGTH]\n"
-    "              [--offset LENGTH] [--margin LENGTH] [--rotate none|quarter|any] [--name STEM]\n"
+    "              [--offset LENGTH] [--margin LENGTH] [--rotate none|half|quarter|any]\n"
+    "              [--effort none|normal|high|max|N] [--seed N] [--name STEM]\n"
     "              [--parts joined|separate] [--min-area AREA] [--cut-spot NAME]...\n"
     "              [--remove-background COLOUR] [--min-opacity PERCENT] [--force]";
 extern const char* const kImposeHelp =
@@ -297,8 +298,14 @@ Options:
   --gap LENGTH           the least distance between two cut lines (2mm)
   --offset LENGTH        how far the cut line runs outside the artwork (2mm)
   --margin LENGTH        kept free along the page edges (5mm)
-  --rotate MODE          none (upright), quarter (quarter turns, the default) or any (steps of
-                         15 degrees)
+  --rotate MODE          none (upright), half (upright or upside down), quarter (quarter
+                         turns, the default) or any (steps of 15 degrees)
+  --effort LEVEL         how long the placement is improved after its first passes: none,
+                         normal (the default), high, max, or a number N from 0 to 10000
+                         (normal is 3, high 10, max 30); counted in work, not time, so that the
+                         same request gives the same sheets on any machine; a terminal shows
+                         the progress on standard error
+  --seed N               another seed for the improvement, another placement (1)
   --name STEM            the sheets' names (sheet)
   --parts MODE           joined (one cut line per copy, the default) or separate (a line per
                          part of the design)

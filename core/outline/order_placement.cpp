@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "outline/coverage_tracing.h"
 #include "outline/dents.h"
@@ -107,17 +109,19 @@ struct Variant {
     // positions clear of the keep-out zones.
     cInt bandTop = 0;
     cInt bandHeight = 1;
-    std::vector<Paths> emptySheet;
+    std::vector<std::shared_ptr<const Paths>> emptySheet;
+    std::vector<IntRect> emptySheetBounds;
 };
 
 // The free positions of one variant on one sheet, band by band.
 struct FreeBands {
-    std::vector<Paths> bands;
+    // Shared between sheets and snapshots until clipped: a band clipped is a new one.
+    std::vector<std::shared_ptr<const Paths>> bands;
     std::vector<IntRect> bounds;
     std::size_t first = 0;  // bands before it are empty
 
     void advance() {
-        while (first < bands.size() && bands[first].empty()) ++first;
+        while (first < bands.size() && bands[first]->empty()) ++first;
     }
 };
 
@@ -137,7 +141,7 @@ struct Candidate {
 bool topLeftPosition(const FreeBands& free, IntPoint& best) {
     if (free.first >= free.bands.size()) return false;
     bool found = false;
-    for (const Path& path : free.bands[free.first])
+    for (const Path& path : *free.bands[free.first])
         for (const IntPoint& p : path)
             if (!found || p.Y < best.Y || (p.Y == best.Y && p.X < best.X)) {
                 best = p;
@@ -146,7 +150,43 @@ bool topLeftPosition(const FreeBands& free, IntPoint& best) {
     return found;
 }
 
+// A placement part way through its order: everything the next copy's place depends on.
+struct Progress {
+    std::size_t placed = 0;  // copies of the order placed so far
+    std::vector<Sheet> sheets;
+    std::vector<int> remaining;  // copies of each design still to place
+    std::vector<std::size_t> firstSheetWithRoom;
+    placement result;
+    std::uint64_t work = 0;
+    double bottoms = 0;
+};
+
+// How many snapshots a trail keeps at most (besides the start): its memory is bounded.
+constexpr std::size_t kSnapshots = 16;
+
 }  // namespace
+
+struct PlacementTrail {
+    std::vector<int> order;
+    std::vector<int> turns;
+    std::vector<std::shared_ptr<const Progress>> snapshots;  // by copies placed, increasing
+
+    // The latest snapshot from before the first copy at which `o` and `t` differ from this
+    // trail's order and turns; none when they differ at once.
+    std::shared_ptr<const Progress> latestBefore(const std::vector<int>& o,
+                                                 const std::vector<int>& t) const {
+        std::size_t same = 0;
+        while (same < o.size() && same < order.size() && o[same] == order[same] &&
+               turnOf(t, same) == turnOf(turns, same))
+            ++same;
+        std::shared_ptr<const Progress> latest;
+        for (const auto& snapshot : snapshots)
+            if (snapshot->placed <= same) latest = snapshot;
+        return latest;
+    }
+
+    static int turnOf(const std::vector<int>& t, std::size_t i) { return i < t.size() ? t[i] : -1; }
+};
 
 class OrderPlacer::State {
 public:
@@ -170,7 +210,7 @@ public:
             }
         }
         nfps_.resize(variants_.size() * variants_.size());
-        computed_.assign(nfps_.size(), 0);
+        computed_ = std::make_unique<std::once_flag[]>(nfps_.size());
         findEmptySheetPositions(toClipper(area.bounds), zones, tallest);
     }
 
@@ -178,46 +218,78 @@ public:
 
     bool fitsOnEmptySheet(std::size_t design) const {
         for (int t = 0; t < turns_; ++t)
-            for (const Paths& band : variants_[variantOf(design, t)].emptySheet)
-                if (!band.empty()) return true;
+            for (const auto& band : variants_[variantOf(design, t)].emptySheet)
+                if (!band->empty()) return true;
         return false;
     }
 
-    placement place(const std::vector<int>& order) {
-        std::vector<int> remaining(designCount_, 0);
-        for (int d : order) ++remaining[static_cast<std::size_t>(d)];
-        std::vector<std::size_t> firstSheetWithRoom(designCount_, 0);
-
-        placement result;
-        std::vector<Sheet> sheets;
-        for (int d : order) {
-            const std::size_t design = static_cast<std::size_t>(d);
-            for (std::size_t s = firstSheetWithRoom[design];; ++s) {
-                const bool fresh = s == sheets.size();
-                if (fresh) sheets.push_back(emptySheet());
-                Sheet& sheet = sheets[s];
-                Candidate best;
-                if (!bestPosition(sheet, design, best)) {
-                    if (fresh) throw design_does_not_fit(d);
-                    if (s == firstSheetWithRoom[design]) ++firstSheetWithRoom[design];
-                    continue;
-                }
-                --remaining[design];
-                sheet.extent = std::max(sheet.extent, best.bottom);
-                const Variant& chosen = variants_[best.variant];
-                result.copies.push_back({d, static_cast<int>(s), turnDegrees(chosen.turn, turns_),
-                                         fromClipper(best.position)});
-                takePositions(sheet, best, remaining);
-                break;
-            }
+    // The order placed, from where `from` (when given) left the copies it shares with it; a
+    // trail of its own kept when asked for.
+    placed_order place(const std::vector<int>& order, const std::vector<int>& turns,
+                       const PlacementTrail* from, bool keepTrail) const {
+        auto trail = keepTrail ? std::make_shared<PlacementTrail>() : nullptr;
+        if (trail) {
+            trail->order = order;
+            trail->turns = turns;
         }
-        result.sheets = static_cast<int>(sheets.size());
-        if (!sheets.empty())
-            result.lastSheetExtent = fromClipper(IntPoint{0, sheets.back().extent}).y;
-        return result;
+        const std::shared_ptr<const Progress> resumed =
+            from ? from->latestBefore(order, turns) : nullptr;
+        Progress now = resumed ? *resumed : freshStart(order);
+        if (resumed && trail)
+            for (const auto& snapshot : from->snapshots)
+                if (snapshot->placed <= now.placed) trail->snapshots.push_back(snapshot);
+        const std::size_t stride = std::max<std::size_t>(1, order.size() / kSnapshots);
+        for (std::size_t i = now.placed; i < order.size(); ++i) {
+            if (trail && i > 0 && i % stride == 0 &&
+                (trail->snapshots.empty() || trail->snapshots.back()->placed < i))
+                trail->snapshots.push_back(std::make_shared<const Progress>(now));
+            placeCopy(now, order[i], i < turns.size() ? turns[i] : -1);
+        }
+        placed_order out;
+        out.placed = now.result;
+        out.placed.sheets = static_cast<int>(now.sheets.size());
+        if (!now.sheets.empty())
+            out.placed.lastSheetExtent = fromClipper(IntPoint{0, now.sheets.back().extent}).y;
+        out.work = now.work - (resumed ? resumed->work : 0);
+        out.bottoms = now.bottoms;
+        out.trail = std::move(trail);
+        return out;
     }
 
 private:
+    Progress freshStart(const std::vector<int>& order) const {
+        Progress start;
+        start.remaining.assign(designCount_, 0);
+        for (int d : order) ++start.remaining[static_cast<std::size_t>(d)];
+        start.firstSheetWithRoom.assign(designCount_, 0);
+        return start;
+    }
+
+    // One copy placed: on the first sheet from its design's first with room that has room.
+    void placeCopy(Progress& now, int d, int turn) const {
+        const std::size_t design = static_cast<std::size_t>(d);
+        for (std::size_t s = now.firstSheetWithRoom[design];; ++s) {
+            const bool fresh = s == now.sheets.size();
+            if (fresh) now.sheets.push_back(emptySheet());
+            Sheet& sheet = now.sheets[s];
+            Candidate best;
+            if (!bestPosition(sheet, design, turn, best)) {
+                if (fresh) throw design_does_not_fit(d);
+                if (s == now.firstSheetWithRoom[design]) ++now.firstSheetWithRoom[design];
+                continue;
+            }
+            --now.remaining[design];
+            sheet.extent = std::max(sheet.extent, best.bottom);
+            const Variant& chosen = variants_[best.variant];
+            now.result.copies.push_back({d, static_cast<int>(s), turnDegrees(chosen.turn, turns_),
+                                         fromClipper(best.position)});
+            now.work += takePositions(sheet, best, now.remaining);
+            now.bottoms += static_cast<double>(s) * 1e9 + fromClipper(IntPoint{0, best.bottom}).y;
+            ++now.placed;
+            return;
+        }
+    }
+
     std::size_t variantOf(std::size_t design, int turn) const {
         return design * static_cast<std::size_t>(turns_) + static_cast<std::size_t>(turn);
     }
@@ -236,7 +308,9 @@ private:
             v.bandHeight = bandHeight;
             for (cInt top = f.top; top < f.bottom; top += bandHeight) {
                 const IntRect band{f.left, top, f.right, std::min(f.bottom, top + bandHeight)};
-                v.emptySheet.push_back(without({rectanglePath(band)}, blocked));
+                v.emptySheet.push_back(
+                    std::make_shared<const Paths>(without({rectanglePath(band)}, blocked)));
+                v.emptySheetBounds.push_back(boundsOf(*v.emptySheet.back()));
             }
         }
     }
@@ -247,7 +321,7 @@ private:
         for (std::size_t v = 0; v < variants_.size(); ++v) {
             FreeBands& f = sheet.free[v];
             f.bands = variants_[v].emptySheet;
-            for (const Paths& band : f.bands) f.bounds.push_back(boundsOf(band));
+            f.bounds = variants_[v].emptySheetBounds;
             f.advance();
         }
         return sheet;
@@ -255,9 +329,10 @@ private:
 
     // The positions at which variant `moving` overlaps variant `fixed` placed at the origin.
     // Computed for `fixed` upright and turned with it: the no-fit polygon turns with both outlines.
-    const Paths& noFit(std::size_t fixed, std::size_t moving) {
+    // Computed once, when first asked for, by whichever thread asks first.
+    const Paths& noFit(std::size_t fixed, std::size_t moving) const {
         const std::size_t key = fixed * variants_.size() + moving;
-        if (!computed_[key]) {
+        std::call_once(computed_[key], [&] {
             const Variant& f = variants_[fixed];
             const Variant& m = variants_[moving];
             if (f.turn == 0) {
@@ -268,16 +343,17 @@ private:
                                           variantOf(static_cast<std::size_t>(m.design), relative)),
                                     turnDegrees(f.turn, turns_));
             }
-            computed_[key] = 1;
-        }
+        });
         return nfps_[key];
     }
 
     // The lowest-reaching of the design's turns at its top-most, then left-most free position on
-    // the sheet (then the one reaching least far left); false when no turn has room.
-    bool bestPosition(const Sheet& sheet, std::size_t design, Candidate& best) const {
+    // the sheet (then the one reaching least far left), or the given turn's (from 0) at its
+    // own; false when no turn has room.
+    bool bestPosition(const Sheet& sheet, std::size_t design, int turn, Candidate& best) const {
         bool found = false;
         for (int t = 0; t < turns_; ++t) {
+            if (turn >= 0 && t != turn % turns_) continue;
             const std::size_t v = variantOf(design, t);
             IntPoint p;
             if (!topLeftPosition(sheet.free[v], p)) continue;
@@ -292,8 +368,10 @@ private:
     }
 
     // Every variant still to be placed loses the positions where it would overlap the copy just
-    // placed.
-    void takePositions(Sheet& sheet, const Candidate& placed, const std::vector<int>& remaining) {
+    // placed. Returns how many bands it clipped: the work it did.
+    std::uint64_t takePositions(Sheet& sheet, const Candidate& placed,
+                                const std::vector<int>& remaining) const {
+        std::uint64_t clipped = 0;
         for (std::size_t w = 0; w < variants_.size(); ++w) {
             if (remaining[static_cast<std::size_t>(variants_[w].design)] == 0) continue;
             FreeBands& free = sheet.free[w];
@@ -307,19 +385,21 @@ private:
             for (cInt b = std::max<cInt>(from, static_cast<cInt>(free.first));
                  b <= to && b < static_cast<cInt>(free.bands.size()); ++b) {
                 const std::size_t k = static_cast<std::size_t>(b);
-                if (free.bands[k].empty() || !overlaps(free.bounds[k], reach)) continue;
-                free.bands[k] = without(free.bands[k], moved);
-                free.bounds[k] = boundsOf(free.bands[k]);
+                if (free.bands[k]->empty() || !overlaps(free.bounds[k], reach)) continue;
+                free.bands[k] = std::make_shared<const Paths>(without(*free.bands[k], moved));
+                free.bounds[k] = boundsOf(*free.bands[k]);
+                ++clipped;
             }
             free.advance();
         }
+        return clipped;
     }
 
     std::size_t designCount_;
     int turns_;
     std::vector<Variant> variants_;
-    std::vector<Paths> nfps_;
-    std::vector<char> computed_;
+    mutable std::vector<Paths> nfps_;
+    mutable std::unique_ptr<std::once_flag[]> computed_;
 };
 
 OrderPlacer::OrderPlacer(const std::vector<design_outline>& designs, const sheet_area& area,
@@ -328,8 +408,14 @@ OrderPlacer::OrderPlacer(const std::vector<design_outline>& designs, const sheet
 
 OrderPlacer::~OrderPlacer() = default;
 
-placement OrderPlacer::place(const std::vector<int>& order) {
-    return state_->place(order);
+placement OrderPlacer::place(const std::vector<int>& order, const std::vector<int>& turns) const {
+    return state_->place(order, turns, nullptr, false).placed;
+}
+
+placed_order OrderPlacer::placeResuming(const std::vector<int>& order,
+                                        const std::vector<int>& turns,
+                                        const PlacementTrail* from) const {
+    return state_->place(order, turns, from, true);
 }
 
 bool OrderPlacer::fitsOnEmptySheet(int design) const {

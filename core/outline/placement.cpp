@@ -7,16 +7,12 @@
 #include <optional>
 
 #include "outline/grid_placement.h"
+#include "outline/improvement.h"
 #include "outline/order_placement.h"
 
 namespace tarnis::outline {
 
 namespace {
-
-bool better(const placement& a, const placement& b) {
-    if (a.sheets != b.sheets) return a.sheets < b.sheets;
-    return a.lastSheetExtent < b.lastSheetExtent - 1e-6;
-}
 
 // Orders of the copies: each design's copies together, designs by a key, largest first (ties by
 // design number); or the designs taken in turn, one copy each.
@@ -100,12 +96,25 @@ placement placeCopies(const std::vector<design_outline>& designs, const sheet_ar
         best = placeOnGrid(designs, area, settings);
     } catch (const design_does_not_fit&) {
     }
+    // The best order by outline is the one the improvement starts from.
+    std::optional<placement> bestByOutline;
+    std::size_t bestOrder = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(runs); ++i) {
         if (i > 0 && orders[i] == orders[i - 1]) continue;
         placement candidate = placer.place(orders[i]);
-        if (!best || better(candidate, *best) || (best->grid && !better(*best, candidate)))
-            best = std::move(candidate);
+        if (!bestByOutline || betterPlacement(candidate, *bestByOutline)) {
+            bestByOutline = std::move(candidate);
+            bestOrder = i;
+        }
     }
+    const improvement_settings improving{settings.effort, settings.seed, settings.threads,
+                                         settings.progress};
+    placement improved = settings.effort > 0
+                             ? improvedPlacement(placer, orders[bestOrder], improving)
+                             : *bestByOutline;
+    if (!best || betterPlacement(improved, *best) ||
+        (best->grid && !betterPlacement(*best, improved)))
+        best = std::move(improved);
     return *best;
 }
 

@@ -4,15 +4,17 @@
 // Three concerns, a file each: placing one order of copies, each at the top-most, then left-most
 // position where it fits, on the first sheet that has room, with the no-fit polygons (no_fit.h)
 // computed once per pair of outlines and relative turn and kept (order_placement.h); a grid of
-// bounding boxes (grid_placement.h); and the search over orders (placement.cpp), which places a
+// bounding boxes (grid_placement.h); the search over orders (placement.cpp), which places a
 // few orders and keeps the best, the grid among the candidates, so that the result is never worse
-// than the grid.
+// than the grid; and the improvement of the best order by local search (improvement.h).
 //
 // Page points, y growing down the page. A copy of a design turned by `degrees` and placed at
 // `offset` covers its outline's points p turned about the origin (x towards y: clockwise on the
 // page, as SVG's rotate()) and then moved by `offset`.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -46,6 +48,22 @@ struct placement_settings {
     // How many orders the search tries at most (the grid is always tried besides); fewer when
     // there are many copies.
     int orders = 4;
+    // How much the improvement phase (improvement.h) may search after the orders, in the work
+    // it counts (free regions clipped): the same budget gives the same placement on every
+    // machine. 0 skips it; `impose` asks for kDefaultEffort unless told otherwise.
+    std::uint64_t effort = 0;
+    std::uint64_t seed = 1;
+    // Threads the improvement phase uses (1 or 2); the placement does not depend on it.
+    int threads = 2;
+    // Told the share of the improvement's budget spent, from 0 to 1, as it goes.
+    std::function<void(double)> progress;
+
+    // The budgets `impose --effort` names: normal places 500 copies of 5 designs in seconds;
+    // a number N there is N effort units.
+    static constexpr std::uint64_t kEffortUnit = 100'000;
+    static constexpr std::uint64_t kDefaultEffort = 3 * kEffortUnit;
+    static constexpr std::uint64_t kHighEffort = 20 * kEffortUnit;
+    static constexpr std::uint64_t kMaxEffort = 60 * kEffortUnit;
 };
 
 // Where copies may go: a rectangle, and zones inside it that no outline may reach (each ring an

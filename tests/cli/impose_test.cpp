@@ -186,6 +186,32 @@ TEST(Impose, ARollIsCutToTheLengthUsed) {
     EXPECT_NE(readAll(folder / "roll/sheet.json").find("\"roll\": true"), std::string::npos);
 }
 
+TEST(Impose, HalfTurnsAndTheSeedChooseThePlacement) {
+    TemporaryFolder folder;
+    auto imposed = [&folder](const std::string& name, const std::vector<std::string>& options) {
+        std::vector<std::string> arguments = {
+            "impose", kFixtures + "heart.png:14", "--sheet", "A5", "--out", folder / name};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const Result result = test::runProgram(arguments);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");  // no progress line on a pipe
+        return readAll(folder / name + "/sheet.json");
+    };
+    const std::string half = imposed("half", {"--rotate", "half", "--effort", "1"});
+    std::size_t turnsSeen = 0;
+    for (std::size_t at = half.find("\"rotation\": "); at != std::string::npos;
+         at = half.find("\"rotation\": ", at + 1)) {
+        const int degrees = std::stoi(half.substr(at + 12));
+        EXPECT_TRUE(degrees == 0 || degrees == 180) << degrees;
+        ++turnsSeen;
+    }
+    EXPECT_EQ(turnsSeen, 14u);
+    // The same seed and effort give the same bytes; the seed is part of the request.
+    EXPECT_EQ(imposed("a", {"--effort", "1", "--seed", "7"}),
+              imposed("b", {"--effort", "1", "--seed", "7"}));
+    EXPECT_EQ(readAll(folder / "a/sheet-1.svg"), readAll(folder / "b/sheet-1.svg"));
+}
+
 TEST(Impose, RefusalsNameTheProblemAndWriteNothing) {
     TemporaryFolder folder;
     std::ofstream(folder / "notes.txt") << "not a picture";
@@ -236,10 +262,21 @@ TEST(Impose, RefusalsNameTheProblemAndWriteNothing) {
          "--gap is a length with its unit",
          folder / "j"},
         {"unknown rotation",
-         {star, "--sheet", "A4", "--rotate", "half"},
+         {star, "--sheet", "A4", "--rotate", "eighth"},
          2,
          "--rotate is",
          folder / "h"},
+        {"unknown effort",
+         {star, "--sheet", "A4", "--effort", "lots"},
+         2,
+         "--effort is none, normal, high, max or a number",
+         folder / "k"},
+        {"effort past the most",
+         {star, "--sheet", "A4", "--effort", "10001"},
+         2,
+         "--effort is a whole number from 0 to 10000",
+         folder / "l"},
+        {"seed not a number", {star, "--sheet", "A4", "--seed", "-1"}, 2, "--seed", folder / "m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
