@@ -302,7 +302,7 @@ Options:
                          turns, the default) or any (steps of 15 degrees)
   --effort LEVEL         how long the placement is improved after its first passes: none,
                          normal (the default), high, max, or a number N from 0 to 10000
-                         (normal is 3, high 10, max 30); counted in work, not time, so that the
+                         (normal is 20, high 100, max 300); counted in work, not time, so the
                          same request gives the same sheets on any machine; a terminal shows
                          the progress on standard error
   --seed N               another seed for the improvement, another placement (1)

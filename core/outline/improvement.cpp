@@ -33,6 +33,22 @@ private:
     std::uint64_t state_;
 };
 
+// What a candidate costs besides its clips (making it, finding each copy's position, handing it
+// to the other thread), in the same units: without it a sheet of a few copies, whose clips read
+// few vertices, would take thousands of times as many steps as a large one for the same budget.
+std::uint64_t candidateWork(std::size_t copies) {
+    return 2000 + 200 * static_cast<std::uint64_t>(copies);
+}
+
+// The search ends early after this many steps without a better placement: a few copies have
+// few orders worth trying, and the late acceptance's wandering has settled long before. A larger
+// budget waits longer in proportion, so that more effort is never less search.
+std::uint64_t stallSteps(std::size_t copies, std::uint64_t budget) {
+    const std::uint64_t budgets =
+        std::max<std::uint64_t>(1, budget / placement_settings::kDefaultEffort);
+    return (500 + 20 * static_cast<std::uint64_t>(copies)) * budgets;
+}
+
 struct Solution {
     std::vector<int> order;
     std::vector<int> turns;  // per copy: from 0, or -1 for the placer's choice
@@ -176,7 +192,9 @@ placement improvedPlacement(const OrderPlacer& placer, const std::vector<int>& o
     if (settings.threads > 1) helper = std::make_unique<Helper>(placer);
 
     std::uint64_t spent = current.result.work;
-    for (std::uint64_t step = 0; spent < settings.budget; ++step) {
+    std::uint64_t lastGain = 0;
+    const std::uint64_t stall = stallSteps(order.size(), settings.budget);
+    for (std::uint64_t step = 0; spent < settings.budget && step - lastGain < stall; ++step) {
         Solution candidates[kPerStep];
         for (std::size_t k = 0; k < kPerStep; ++k) {
             Random random(mixed(settings.seed) ^ mixed(step * kPerStep + k));
@@ -193,13 +211,16 @@ placement improvedPlacement(const OrderPlacer& placer, const std::vector<int>& o
 
         Solution* chosen = &candidates[0];
         for (Solution& c : candidates) {
-            spent += std::max<std::uint64_t>(c.result.work, 1);
+            spent += c.result.work + candidateWork(order.size());
             if (c.cost < chosen->cost) chosen = &c;
         }
         double& late = history[step % kHistory];
         if (chosen->cost <= current.cost || chosen->cost < late) {
             current = std::move(*chosen);
-            if (betterPlacement(current.result.placed, best)) best = current.result.placed;
+            if (betterPlacement(current.result.placed, best)) {
+                best = current.result.placed;
+                lastGain = step;
+            }
         }
         late = current.cost;
         if (settings.progress)

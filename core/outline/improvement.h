@@ -3,7 +3,7 @@
 // left-most rule (order_placement.h), the best placement found kept. Every candidate is a
 // placement the placer made, so every one is sound by construction.
 //
-// The budget counts work (the free regions the placer clips), never time, and candidates come
+// The budget counts work (the vertices the placer's clips read), never time, and candidates come
 // from the seed and the iteration's number alone, evaluated two at a time and compared in a fixed
 // order: the same input gives the same placement on any machine, with one thread or two.
 #pragma once
@@ -17,7 +17,7 @@
 namespace tarnis::outline {
 
 struct improvement_settings {
-    // How much work the search may do, in free regions clipped; 0 for none.
+    // How much work the search may do, in vertices clipped; 0 for none.
     std::uint64_t budget = 0;
     std::uint64_t seed = 1;
     // 1 or 2: how many candidates are placed at once. The result does not depend on it.

@@ -70,6 +70,12 @@ double turnDegrees(int turn, int turns) {
     return 360.0 * turn / turns;
 }
 
+std::uint64_t vertexCount(const Paths& paths) {
+    std::uint64_t count = 0;
+    for (const Path& path : paths) count += path.size();
+    return count;
+}
+
 bool overlaps(const IntRect& a, const IntRect& b) {
     return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -368,7 +374,7 @@ private:
     }
 
     // Every variant still to be placed loses the positions where it would overlap the copy just
-    // placed. Returns how many bands it clipped: the work it did.
+    // placed. Returns the vertices it clipped: the work it did.
     std::uint64_t takePositions(Sheet& sheet, const Candidate& placed,
                                 const std::vector<int>& remaining) const {
         std::uint64_t clipped = 0;
@@ -386,9 +392,10 @@ private:
                  b <= to && b < static_cast<cInt>(free.bands.size()); ++b) {
                 const std::size_t k = static_cast<std::size_t>(b);
                 if (free.bands[k]->empty() || !overlaps(free.bounds[k], reach)) continue;
+                // A clip costs about the vertices it reads: the work counted is those.
+                clipped += vertexCount(*free.bands[k]) + vertexCount(moved);
                 free.bands[k] = std::make_shared<const Paths>(without(*free.bands[k], moved));
                 free.bounds[k] = boundsOf(*free.bands[k]);
-                ++clipped;
             }
             free.advance();
         }

@@ -17,7 +17,7 @@ struct PlacementTrail;
 // An order placed, with what it cost and what a local search needs to compare and resume it.
 struct placed_order {
     placement placed;
-    // How many free regions the placement clipped (after the copies it resumed after): a
+    // How many vertices the placement's clips read (after the copies it resumed after): a
     // measure of its cost that is the same on every machine.
     std::uint64_t work = 0;
     // The sum of the copies' lowest reaches (a sheet counting as 1e9 points): less when the

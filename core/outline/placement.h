@@ -49,7 +49,7 @@ struct placement_settings {
     // there are many copies.
     int orders = 4;
     // How much the improvement phase (improvement.h) may search after the orders, in the work
-    // it counts (free regions clipped): the same budget gives the same placement on every
+    // it counts (vertices clipped): the same budget gives the same placement on every
     // machine. 0 skips it; `impose` asks for kDefaultEffort unless told otherwise.
     std::uint64_t effort = 0;
     std::uint64_t seed = 1;
@@ -58,12 +58,13 @@ struct placement_settings {
     // Told the share of the improvement's budget spent, from 0 to 1, as it goes.
     std::function<void(double)> progress;
 
-    // The budgets `impose --effort` names: normal places 500 copies of 5 designs in seconds;
-    // a number N there is N effort units.
-    static constexpr std::uint64_t kEffortUnit = 100'000;
-    static constexpr std::uint64_t kDefaultEffort = 3 * kEffortUnit;
-    static constexpr std::uint64_t kHighEffort = 20 * kEffortUnit;
-    static constexpr std::uint64_t kMaxEffort = 60 * kEffortUnit;
+    // The budgets `impose --effort` names: a unit is about a fifth of a second of one core
+    // today; normal adds about five seconds to any sheet set (500 copies of 5 designs in under
+    // ten in all); a number N there is N effort units.
+    static constexpr std::uint64_t kEffortUnit = 1'000'000;
+    static constexpr std::uint64_t kDefaultEffort = 20 * kEffortUnit;
+    static constexpr std::uint64_t kHighEffort = 100 * kEffortUnit;
+    static constexpr std::uint64_t kMaxEffort = 300 * kEffortUnit;
 };
 
 // Where copies may go: a rectangle, and zones inside it that no outline may reach (each ring an

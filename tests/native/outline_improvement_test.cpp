@@ -55,6 +55,10 @@ double areaOfOverlap(const Paths& a, const Paths& b) {
 // zone (beyond the rounding of outlines that touch: a hundredth of a square point); every copy
 // lies inside the area; each design has its count.
 constexpr double kTouching = 0.01;
+// How far a copy may reach past the area's edge: where it may go is found from its true outline
+// on the polygon library's grid, and a design as wide as the area is centred on it, within the
+// placement's fit tolerance (half of a hundredth of a millimetre a side).
+const double kEdgeOverhang = mmToPoints(0.005) + 1e-3;
 
 void expectFeasible(const std::vector<design_outline>& designs, const sheet_area& area, double gap,
                     const placement& result) {
@@ -69,10 +73,10 @@ void expectFeasible(const std::vector<design_outline>& designs, const sheet_area
         ++counts[static_cast<std::size_t>(c.design)];
         const Rings placed = placedOutline(designs[static_cast<std::size_t>(c.design)].outline, c);
         const box b = boundsOf(placed);
-        EXPECT_GE(b.left, area.bounds.left + half);
-        EXPECT_GE(b.top, area.bounds.top + half);
-        EXPECT_LE(b.right, area.bounds.right - half);
-        EXPECT_LE(b.bottom, area.bounds.bottom - half);
+        EXPECT_GE(b.left, area.bounds.left + half - kEdgeOverhang);
+        EXPECT_GE(b.top, area.bounds.top + half - kEdgeOverhang);
+        EXPECT_LE(b.right, area.bounds.right - half + kEdgeOverhang);
+        EXPECT_LE(b.bottom, area.bounds.bottom - half + kEdgeOverhang);
         Paths grown = grownBy(placed, half);
         EXPECT_LT(areaOfOverlap(grown, zones), kTouching) << "design " << c.design << " in a zone";
         bySheet[static_cast<std::size_t>(c.sheet)].push_back(std::move(grown));
