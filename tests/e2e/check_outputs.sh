@@ -10,8 +10,10 @@ trap 'rm -rf "$work"' EXIT
 number=$(cat "$run/number.txt")
 
 # The printed QR code, decoded from a rendering of the PDF copy. Rendered as a printer does, without
-# anti-aliasing: pdftoppm's anti-aliasing leaves light seams between abutting modules.
-pdftoppm -r 300 -aa no -aaVector no -png -singlefile "$run/sheet.pdf" "$work/sheet"
+# anti-aliasing (pdftoppm's anti-aliasing leaves light seams between abutting modules), at 600 dpi:
+# at 300 dpi a module is 5.9 pixels, rounded to 5 or 6 unevenly, and with the number's digits drawn
+# in a metric Helvetica (URW's, which Ghostscript brings) the symbol of some numbers is misread.
+pdftoppm -r 600 -aa no -aaVector no -png -singlefile "$run/sheet.pdf" "$work/sheet"
 decoded=$(zbarimg --raw -q "$work/sheet.png" 2>/dev/null || true)
 [ "$decoded" = "$number" ] || { echo "zbarimg read '$decoded', expected '$number'"; exit 1; }
 echo "QR code decodes to $decoded"
