@@ -272,8 +272,8 @@ PrintSources printSources(const SvgSheet& sheet, const PrintRequest& request) {
     if (!request.cutSpots) return sources;
     const SheetJob read = request.job ? SheetJob{} : readJob(sheet, request.layers);
     const SheetJob& job = request.job ? *request.job : read;
-    for (const ToolPath& path : job.cut) sources.cut.push_back(path.segments);
-    for (const ToolPath& path : job.crease) sources.crease.push_back(path.segments);
+    for (const ToolPath& path : job.cut) sources.cut.push_back(path.segments.unpacked());
+    for (const ToolPath& path : job.crease) sources.crease.push_back(path.segments.unpacked());
     return sources;
 }
 
