@@ -165,7 +165,8 @@ private:
     // counts them.
     std::vector<pugi::xml_node> topLevelObjects(const pugi::xml_node& root) const;
     // UTF-8 text of the document back in the bytes of the encoding it was read in.
-    std::string inOriginalEncoding(const std::string& utf8) const;
+    // Taken by value: a UTF-8 document (the usual case) is handed back as it is, not copied.
+    std::string inOriginalEncoding(std::string utf8) const;
 
     std::string name_;
     std::string source_;  // the file as UTF-8 (converted when it was in another encoding)
