@@ -335,7 +335,7 @@ TEST(SvgGeometry, ReadsAFileSavedByTheEditor) {
 
     const std::vector<cli::ToolPath> cut = cli::toolPaths(sheet, layer_title::cut);
     ASSERT_EQ(cut.size(), 3u);
-    const bezier_list rect = rect.unpacked();
+    const bezier_list rect = cut[0].segments.unpacked();
     // The rounded rect as the editor wrote it: "m 13,10 h 24 c 1.662,0 3,1.338 3,3 v 14 ...".
     ASSERT_EQ(rect.size(), 8u);
     EXPECT_TRUE(near(rect[0].p0, mm(13, 10), 1e-9) && near(rect[0].p3, mm(37, 10), 1e-9));
@@ -355,7 +355,7 @@ TEST(SvgGeometry, ReadsAFileSavedByTheEditor) {
 
     const std::vector<cli::ToolPath> crease = cli::toolPaths(sheet, layer_title::crease);
     ASSERT_EQ(crease.size(), 1u);
-    const bezier_list wave = wave.unpacked();
+    const bezier_list wave = crease[0].segments.unpacked();
     ASSERT_EQ(wave.size(), 2u);  // "M 60,50 Q 75,40 90,50 T 90,70"
     EXPECT_TRUE(near(wave[1].p3, mm(90, 70), 1e-9));
     EXPECT_TRUE(near(wave[1].p1, mm(90 + (105 - 90) * 2.0 / 3, 50 + (60 - 50) * 2.0 / 3), 1e-9))
