@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct PackingCase {
     std::string name;
     bezier_list segments;
 };
+
+void PrintTo(const PackingCase& packing, std::ostream* out) {
+    *out << packing.name;
+}
 
 class PackedSegmentsRoundTrip : public ::testing::TestWithParam<PackingCase> {};
 
