@@ -448,8 +448,9 @@ void runCommand(const std::string& sheetPath, const VerbOptions& options, std::o
                              "give another folder with --out");
     const double dpi = previewDpi(sheet.page(), kPreviewDpi);
     const PrintRequest request{options.layers, sheetPath, options.cutSpots, &job};
+    // The sheet is written (staged above) and read no more: the drawing takes it, and lets it go.
     RenderedSheet rendered =
-        printPdfAndPreview(sheet, request, dpi, jobStrokes(text, job.marks.front()));
+        printPdfAndPreview(std::move(sheet), request, dpi, jobStrokes(text, job.marks.front()));
     staged.emplace_back(pdfPath, std::move(rendered.pdf));
     staged.emplace_back(jobPath, text);
     staged.emplace_back(pngPath, std::move(rendered.png));

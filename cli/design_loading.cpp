@@ -390,13 +390,21 @@ LoadedDesign loadDesign(const std::string& path, const std::string& idPrefix,
     return design;
 }
 
-std::string sheetDocument(const page_size& page, const std::string& body) {
+std::string sheetDocumentStart(const page_size& page) {
     const std::string w = formatNumber(page.width), h = formatNumber(page.height);
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") +
            "<svg xmlns=\"http://www.w3.org/2000/svg\" "
            "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:inkscape=\"" +
            kInkscapeNamespace + "\" xmlns:sodipodi=\"" + kSodipodiNamespace + "\" width=\"" + w +
-           "pt\" height=\"" + h + "pt\" viewBox=\"0 0 " + w + " " + h + "\">\n" + body + "</svg>\n";
+           "pt\" height=\"" + h + "pt\" viewBox=\"0 0 " + w + " " + h + "\">\n";
+}
+
+std::string sheetDocumentEnd() {
+    return "</svg>\n";
+}
+
+std::string sheetDocument(const page_size& page, const std::string& body) {
+    return sheetDocumentStart(page) + body + sheetDocumentEnd();
 }
 
 std::string designSheetText(const LoadedDesign& design) {

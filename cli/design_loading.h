@@ -54,6 +54,9 @@ int pdfPageCount(const std::string& path);
 
 // An SVG document with the namespaces a sheet uses, of the given page size, holding `body`.
 std::string sheetDocument(const page_size& page, const std::string& body);
+// That document's text before its body, and after it: for a body appended in place.
+std::string sheetDocumentStart(const page_size& page);
+std::string sheetDocumentEnd();
 
 // A document of the design's size with the design on a layer of its own: what its cut lines are
 // made from.

@@ -31,21 +31,28 @@ std::string copyCutLine(const ImposedDesign& design, const outline::placed_copy&
            "\" style=\"fill:none;stroke:#ff0000;stroke-width:0.5\"/>\n";
 }
 
+// The sheet before its marks, written into one string: a long roll's cut lines run to tens of
+// megabytes, and are never held twice.
+std::string unmarkedSheetText(const std::vector<ImposedDesign>& designs,
+                              const ImposedSheet& sheet) {
+    std::string text = sheetDocumentStart(sheet.page);
+    text += designDefinitions(designs);
+    text += "<g inkscape:groupmode=\"layer\" inkscape:label=\"artwork\" id=\"artwork\">\n";
+    for (const outline::placed_copy& copy : sheet.copies) text += copyUse(copy);
+    text += "</g>\n<g inkscape:groupmode=\"layer\" inkscape:label=\"" +
+            std::string(layer_title::cut) + "\" id=\"cut\">\n";
+    for (const outline::placed_copy& copy : sheet.copies)
+        text += copyCutLine(designs[static_cast<std::size_t>(copy.design)], copy);
+    text += "</g>\n";
+    text += sheetDocumentEnd();
+    return text;
+}
+
 }  // namespace
 
 std::string imposedSheetText(const std::vector<ImposedDesign>& designs, const ImposedSheet& sheet,
                              const SheetSettings& settings) {
-    std::string artwork, cuts;
-    for (const outline::placed_copy& copy : sheet.copies) {
-        artwork += copyUse(copy);
-        cuts += copyCutLine(designs[static_cast<std::size_t>(copy.design)], copy);
-    }
-    const std::string body =
-        designDefinitions(designs) +
-        "<g inkscape:groupmode=\"layer\" inkscape:label=\"artwork\" id=\"artwork\">\n" + artwork +
-        "</g>\n<g inkscape:groupmode=\"layer\" inkscape:label=\"" + std::string(layer_title::cut) +
-        "\" id=\"cut\">\n" + cuts + "</g>\n";
-    SvgSheet svg = SvgSheet::fromText(sheetDocument(sheet.page, body), sheet.name);
+    SvgSheet svg = SvgSheet::fromText(unmarkedSheetText(designs, sheet), sheet.name);
     drawMarksAndGuides(svg, settings);
     return svg.text();
 }

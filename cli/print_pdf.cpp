@@ -272,8 +272,8 @@ PrintSources printSources(const SvgSheet& sheet, const PrintRequest& request) {
     if (!request.cutSpots) return sources;
     const SheetJob read = request.job ? SheetJob{} : readJob(sheet, request.layers);
     const SheetJob& job = request.job ? *request.job : read;
-    for (const ToolPath& path : job.cut) sources.cut.push_back(path.segments);
-    for (const ToolPath& path : job.crease) sources.crease.push_back(path.segments);
+    for (const ToolPath& path : job.cut) sources.cut.push_back(path.segments.unpacked());
+    for (const ToolPath& path : job.crease) sources.crease.push_back(path.segments.unpacked());
     return sources;
 }
 
@@ -311,17 +311,23 @@ std::string printPdf(const SvgSheet& sheet, const PrintRequest& request) {
     return printPdf(printSources(sheet, request));
 }
 
-RenderedSheet printPdfAndPreview(const SvgSheet& sheet, const PrintRequest& request, double dpi,
+RenderedSheet printPdfAndPreview(SvgSheet&& sheet, const PrintRequest& request, double dpi,
                                  const std::vector<JobStroke>& strokes) {
-    // Both texts are made here: the sheet is read on this thread alone.
-    const PrintSources sources = printSources(sheet, request);
-    const std::string printed = sheet.printText(request.layers);
+    // Both texts are made here: the sheet is read on this thread alone. It is let go before the
+    // drawing, which needs its texts only.
+    PrintSources sources;
+    std::string printed;
+    {
+        const SvgSheet taken = std::move(sheet);
+        sources = printSources(taken, request);
+        printed = taken.printText(request.layers);
+    }
     std::future<std::string> pdf =
         std::async(std::launch::async, [&sources] { return printPdf(sources); });
     // Should the picture throw, the future's destructor still waits for the PDF's thread, which
     // reads the sources.
     RenderedSheet rendered;
-    rendered.png = renderPng(printed, sheet.page(), dpi, strokes, request.sheetPath);
+    rendered.png = renderPng(printed, sources.page, dpi, strokes, request.sheetPath);
     rendered.pdf = pdf.get();
     return rendered;
 }

@@ -46,8 +46,10 @@ std::string printPdf(const PrintSources& sources);
 std::string printPdf(const SvgSheet& sheet, const PrintRequest& request);
 
 // The print PDF and the preview (renderPng of the sheet's printed text, `strokes` drawn over it
-// at `dpi`), each made on its own thread: together they take the time of the slower.
-RenderedSheet printPdfAndPreview(const SvgSheet& sheet, const PrintRequest& request, double dpi,
+// at `dpi`), each made on its own thread: together they take the time of the slower. The sheet is
+// taken, and let go once its texts are made: a long roll's document is gone before the preview's
+// picture is drawn.
+RenderedSheet printPdfAndPreview(SvgSheet&& sheet, const PrintRequest& request, double dpi,
                                  const std::vector<JobStroke>& strokes);
 
 }  // namespace tarnis::cli

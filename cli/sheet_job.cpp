@@ -37,7 +37,7 @@ std::optional<Geom::Rect> curveBounds(const bezier_list_list& paths) {
 line_list_list flattened(const std::vector<ToolPath>& paths, const SheetSettings& settings) {
     bezier_list_list curves;
     curves.reserve(paths.size());
-    for (const ToolPath& path : paths) curves.push_back(path.segments);
+    for (const ToolPath& path : paths) curves.push_back(path.segments.unpacked());
     return flipLineLists(flattenBezierLists(curves, settings.curveStep, settings.curveTolerance));
 }
 
@@ -211,14 +211,13 @@ std::vector<ToolPath> toolPaths(const SvgSheet& sheet, std::string_view title) {
     std::vector<ToolPath> paths;
     const std::optional<SheetLayer> layer = sheet.layer(title);
     if (!layer) return paths;
-    for (const PlacedShape& shape : sheet.shapesOn(*layer)) {
-        for (const Geom::Path& subpath : shape.outline) {
-            paths.push_back({shape.where, cubicSegments(subpath, arcTolerance())});
-            // Kept for the whole job: without the room the vector grew into (up to a third of
-            // a long path's segments).
-            paths.back().segments.shrink_to_fit();
-        }
-    }
+    // Each shape's outline is packed as soon as it is read: a long roll's cut layer, held as
+    // lib2geom curves, would take several times the room.
+    sheet.forEachShapeOn(*layer, [&paths](PlacedShape&& shape) {
+        for (const Geom::Path& subpath : shape.outline)
+            paths.push_back({shape.where, PackedSegments(cubicSegments(subpath, arcTolerance()))});
+    });
+    paths.shrink_to_fit();
     return paths;
 }
 
@@ -237,8 +236,8 @@ std::string jobText(const SheetJob& job, const SheetSettings& settings,
                     const std::string& sheetName) {
     requireMarks(job, sheetName);
     JobTextWriter writer(job.jobName, job.marks, settings.curveStep, settings.curveTolerance);
-    for (const ToolPath& path : job.crease) writer.addCreasePath(path.segments);
-    for (const ToolPath& path : job.cut) writer.addCutPath(path.segments);
+    for (const ToolPath& path : job.crease) writer.addCreasePath(path.segments.unpacked());
+    for (const ToolPath& path : job.cut) writer.addCutPath(path.segments.unpacked());
     if (const std::optional<JobText> text = writer.finish()) return text->str();
 
     // Refused: flatten again, only now, to name what the plotter cannot reach.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cubic_segments.h"
 #include "geometry.h"
 #include "sheet_layout.h"
 #include "svg_sheet.h"
@@ -14,7 +15,7 @@ namespace tarnis::cli {
 // One subpath of a tool layer as the host would list it: one path object per subpath.
 struct ToolPath {
     std::string where;  // the element it comes from, for messages
-    bezier_list segments;
+    PackedSegments segments;
 };
 
 struct SheetJob {

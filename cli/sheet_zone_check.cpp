@@ -126,7 +126,7 @@ std::vector<point> pagePoints(const bezier_list& segments) {
 std::optional<std::string> lineProblem(const ToolPath& path, const char* what,
                                        const std::vector<Zone>& zones, const box& reach,
                                        const page_size& page) {
-    const std::vector<point> points = pagePoints(path.segments);
+    const std::vector<point> points = pagePoints(path.segments.unpacked());
     const box within{reach.left - kEdgeTolerance, reach.top - kEdgeTolerance,
                      reach.right + kEdgeTolerance, reach.bottom + kEdgeTolerance};
     for (const point& p : points)

@@ -5,6 +5,8 @@
 #include <2geom/exception.h>
 #include <2geom/sbasis-to-bezier.h>
 
+#include <cstring>
+
 #include "user_error.h"
 
 namespace tarnis::cli {
@@ -59,7 +61,53 @@ void appendSegment(const Geom::Curve& curve, double tolerance, bezier_list& out)
     }
 }
 
+// The same bits: -0 and 0 print differently in the job, and a NaN is never equal to itself.
+bool identical(const point& a, const point& b) {
+    return std::memcmp(&a, &b, sizeof(point)) == 0;
+}
+
 }  // namespace
+
+PackedSegments::PackedSegments(const bezier_list& segments) {
+    kinds_.reserve(segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const bezier& b = segments[i];
+        std::uint8_t kind = 0;
+        if (i == 0 || !identical(b.p0, segments[i - 1].p3)) {
+            kind |= kOwnStart;
+            points_.push_back(b.p0);
+        }
+        if (!identical(b.p1, b.p0) || !identical(b.p2, b.p3)) {
+            kind |= kCurve;
+            points_.push_back(b.p1);
+            points_.push_back(b.p2);
+        }
+        points_.push_back(b.p3);
+        kinds_.push_back(kind);
+    }
+    points_.shrink_to_fit();
+}
+
+bezier_list PackedSegments::unpacked() const {
+    bezier_list segments;
+    segments.reserve(kinds_.size());
+    std::size_t next = 0;
+    for (const std::uint8_t kind : kinds_) {
+        bezier b;
+        b.p0 = kind & kOwnStart ? points_[next++] : segments.back().p3;
+        if (kind & kCurve) {
+            b.p1 = points_[next++];
+            b.p2 = points_[next++];
+            b.p3 = points_[next++];
+        } else {
+            b.p3 = points_[next++];
+            b.p1 = b.p0;
+            b.p2 = b.p3;
+        }
+        segments.push_back(b);
+    }
+    return segments;
+}
 
 double arcTolerance() {
     return mmToPoints(0.001);

@@ -4,6 +4,9 @@
 
 #include <2geom/pathvector.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "geometry.h"
 
 namespace tarnis::cli {
@@ -21,5 +24,29 @@ bezier_list cubicSegments(const Geom::Path& path, double tolerance);
 
 // cubicSegments of every subpath, one list each, empty ones included.
 bezier_list_list cubicSegments(const Geom::PathVector& paths, double tolerance);
+
+// A subpath's cubic segments packed for a long stay in memory: a straight segment (its control
+// points on its anchors, as cubicSegments writes lines) keeps its end anchor alone, a curve its
+// two control points and its end, and a start anchor that repeats the previous end is not kept
+// again. A roll of thousands of stickers holds millions of segments, nearly all of them lines: a
+// line takes 17 bytes here against a bezier's 64.
+class PackedSegments {
+public:
+    PackedSegments() = default;
+    explicit PackedSegments(const bezier_list& segments);
+
+    std::size_t size() const { return kinds_.size(); }
+    bool empty() const { return kinds_.empty(); }
+    // The segments as they were given, bit for bit.
+    bezier_list unpacked() const;
+
+private:
+    // Per segment: whether it is a curve, and whether its start anchor is stored (it is not the
+    // previous segment's end).
+    enum Kind : std::uint8_t { kCurve = 1, kOwnStart = 2 };
+
+    std::vector<std::uint8_t> kinds_;
+    std::vector<point> points_;
+};
 
 }  // namespace tarnis::cli

@@ -8,6 +8,7 @@
 #include <2geom/affine.h>
 #include <2geom/pathvector.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,10 @@ public:
     // hidden ones, text and images left out; the layer itself counts as shown. Throws UserError
     // for a shape that cannot be read, naming it, and for a layer past the walk's bounds.
     std::vector<PlacedShape> shapesOn(const SheetLayer& layer) const;
+    // The same shapes handed to `take` one at a time, as each is read: a caller that keeps less
+    // than the outlines (a long roll's cut layer) never holds the whole layer's.
+    void forEachShapeOn(const SheetLayer& layer,
+                        const std::function<void(PlacedShape&&)>& take) const;
 
     // The layer with this title emptied, or a new one above the current layer; its transform set
     // so that its children are written in page points (y down). Returns the layer's group.
@@ -160,7 +165,8 @@ private:
     // counts them.
     std::vector<pugi::xml_node> topLevelObjects(const pugi::xml_node& root) const;
     // UTF-8 text of the document back in the bytes of the encoding it was read in.
-    std::string inOriginalEncoding(const std::string& utf8) const;
+    // Taken by value: a UTF-8 document (the usual case) is handed back as it is, not copied.
+    std::string inOriginalEncoding(std::string utf8) const;
 
     std::string name_;
     std::string source_;  // the file as UTF-8 (converted when it was in another encoding)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 #include "svg_css.h"
@@ -113,7 +114,9 @@ public:
         indexDocument();
     }
 
-    std::vector<PlacedShape> shapes() {
+    // Hands each shape to `take` as soon as it is read, in paint order.
+    void walk(const std::function<void(PlacedShape&&)>& take) {
+        take_ = &take;
         const double rootWidth = sheet_.page_.width / 0.75, rootHeight = sheet_.page_.height / 0.75;
         Context start{sheet_.hostFromUser(),
                       {sheet_.viewBoxWidth_, sheet_.viewBoxHeight_, rootWidth, rootHeight}};
@@ -129,7 +132,6 @@ public:
             const Context context = frame.context;  // the stack may grow below
             visit(node, context);
         }
-        return std::move(shapes_);
     }
 
     bool styleSheetEmpty() const { return styleSheet_.empty(); }
@@ -231,7 +233,7 @@ private:
             throw UserError(sheet_.name_ + ": layer " + layer_.title + " has more than " +
                             std::to_string(kMaxLayerSegments) +
                             " segments, the most a layer may have");
-        shapes_.push_back({where(node, inFragment), std::move(outline)});
+        (*take_)({where(node, inFragment), std::move(outline)});
     }
 
     [[noreturn]] void refuseOutOfReach(const pugi::xml_node& node, bool inFragment) const {
@@ -511,7 +513,7 @@ private:
     const SvgSheet& sheet_;
     const SheetLayer& layer_;
     std::vector<Frame> stack_;
-    std::vector<PlacedShape> shapes_;
+    const std::function<void(PlacedShape&&)>* take_ = nullptr;
     std::unordered_map<std::string, pugi::xml_node> ids_;
     bool idsIndexed_ = false;
     StyleSheet styleSheet_;
@@ -541,9 +543,15 @@ std::vector<std::string> SvgSheet::styleRulesReaching(const pugi::xml_node& elem
     return rules;
 }
 
-std::vector<PlacedShape> SvgSheet::shapesOn(const SheetLayer& layer) const {
-    std::vector<PlacedShape> shapes = ShapeWalk(*this, layer).shapes();
+void SvgSheet::forEachShapeOn(const SheetLayer& layer,
+                              const std::function<void(PlacedShape&&)>& take) const {
+    ShapeWalk(*this, layer).walk(take);
     names_.forgetScopes();  // the walk's entity fragments are gone
+}
+
+std::vector<PlacedShape> SvgSheet::shapesOn(const SheetLayer& layer) const {
+    std::vector<PlacedShape> shapes;
+    forEachShapeOn(layer, [&shapes](PlacedShape&& shape) { shapes.push_back(std::move(shape)); });
     return shapes;
 }
 

@@ -60,7 +60,7 @@ std::string SvgSheet::text() const {
     return inOriginalEncoding(textWithRoot(root_));
 }
 
-std::string SvgSheet::inOriginalEncoding(const std::string& utf8) const {
+std::string SvgSheet::inOriginalEncoding(std::string utf8) const {
     if (encoding_ == "UTF-8") return utf8;
     const std::optional<std::string> bytes = recoded(utf8, "UTF-8", encoding_.c_str());
     if (!bytes) throw UserError(name_ + " cannot be written back in " + encoding_);

@@ -65,9 +65,10 @@ TEST(DemoSheet, SvgAndHostDocumentHoldTheSameToolPaths) {
         ASSERT_EQ(paths.size(), hostLayer.at("art").size());
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const bezier_list expected = hostSegments(hostLayer.at("art")[i]);
-            ASSERT_EQ(paths[i].segments.size(), expected.size()) << paths[i].where;
+            const bezier_list segments = paths[i].segments.unpacked();
+            ASSERT_EQ(segments.size(), expected.size()) << paths[i].where;
             for (std::size_t j = 0; j < expected.size(); ++j) {
-                const bezier& a = paths[i].segments[j];
+                const bezier& a = segments[j];
                 const bezier& e = expected[j];
                 EXPECT_TRUE(same(a.p0, e.p0) && same(a.p1, e.p1) && same(a.p2, e.p2) &&
                             same(a.p3, e.p3))

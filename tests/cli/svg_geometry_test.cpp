@@ -34,7 +34,7 @@ std::vector<bezier_list> cutPaths(const std::string& content,
     const cli::SvgSheet sheet = sheetOf(outside + layer(layer_title::cut, content), rootAttributes);
     std::vector<bezier_list> paths;
     for (const cli::ToolPath& path : cli::toolPaths(sheet, layer_title::cut))
-        paths.push_back(path.segments);
+        paths.push_back(path.segments.unpacked());
     return paths;
 }
 
@@ -335,30 +335,31 @@ TEST(SvgGeometry, ReadsAFileSavedByTheEditor) {
 
     const std::vector<cli::ToolPath> cut = cli::toolPaths(sheet, layer_title::cut);
     ASSERT_EQ(cut.size(), 3u);
+    const bezier_list rect = cut[0].segments.unpacked();
     // The rounded rect as the editor wrote it: "m 13,10 h 24 c 1.662,0 3,1.338 3,3 v 14 ...".
-    ASSERT_EQ(cut[0].segments.size(), 8u);
-    EXPECT_TRUE(near(cut[0].segments[0].p0, mm(13, 10), 1e-9) &&
-                near(cut[0].segments[0].p3, mm(37, 10), 1e-9));
-    const bezier& corner = cut[0].segments[1];
+    ASSERT_EQ(rect.size(), 8u);
+    EXPECT_TRUE(near(rect[0].p0, mm(13, 10), 1e-9) && near(rect[0].p3, mm(37, 10), 1e-9));
+    const bezier& corner = rect[1];
     EXPECT_TRUE(near(corner.p1, mm(38.662, 10), 1e-9) && near(corner.p2, mm(40, 11.338), 1e-9) &&
                 near(corner.p3, mm(40, 13), 1e-9))
         << corner;
-    EXPECT_TRUE(near(cut[0].segments[7].p3, mm(13, 10), 1e-9));
+    EXPECT_TRUE(near(rect[7].p3, mm(13, 10), 1e-9));
     EXPECT_NE(cut[0].where.find("inkscape-saved.svg:"), std::string::npos);
     EXPECT_NE(cut[0].where.find("<path id=\"r\">"), std::string::npos);
     // "M 80,20 A 10,10 0 0 1 70,30 10,10 0 0 1 60,20 ...": four arcs of a 10 mm circle.
-    EXPECT_LE(worstDeviation(cut[1].segments, mm(70, 20), 10 * k, 10 * k, 0), mmToPoints(0.001));
+    EXPECT_LE(worstDeviation(cut[1].segments.unpacked(), mm(70, 20), 10 * k, 10 * k, 0),
+              mmToPoints(0.001));
     // The ellipse under rotate(30 30 55).
-    EXPECT_LE(worstDeviation(cut[2].segments, mm(30, 55), 20 * k, 10 * k, -M_PI / 6),
+    EXPECT_LE(worstDeviation(cut[2].segments.unpacked(), mm(30, 55), 20 * k, 10 * k, -M_PI / 6),
               mmToPoints(0.001));
 
     const std::vector<cli::ToolPath> crease = cli::toolPaths(sheet, layer_title::crease);
     ASSERT_EQ(crease.size(), 1u);
-    ASSERT_EQ(crease[0].segments.size(), 2u);  // "M 60,50 Q 75,40 90,50 T 90,70"
-    EXPECT_TRUE(near(crease[0].segments[1].p3, mm(90, 70), 1e-9));
-    EXPECT_TRUE(near(crease[0].segments[1].p1,
-                     mm(90 + (105 - 90) * 2.0 / 3, 50 + (60 - 50) * 2.0 / 3), 1e-9))
-        << crease[0].segments[1];
+    const bezier_list wave = crease[0].segments.unpacked();
+    ASSERT_EQ(wave.size(), 2u);  // "M 60,50 Q 75,40 90,50 T 90,70"
+    EXPECT_TRUE(near(wave[1].p3, mm(90, 70), 1e-9));
+    EXPECT_TRUE(near(wave[1].p1, mm(90 + (105 - 90) * 2.0 / 3, 50 + (60 - 50) * 2.0 / 3), 1e-9))
+        << wave[1];
 }
 
 // The marks are found where they are drawn, whatever shape and coordinates the document uses.

@@ -62,7 +62,7 @@ TEST(SvgLayers, TitlesMatchExactlyAndTheTopmostWins) {
     EXPECT_EQ(cli::readJob(sheet).jobName, "50000009");
     const std::vector<cli::ToolPath> cut = cli::toolPaths(sheet, layer_title::cut);
     ASSERT_EQ(cut.size(), 1u);
-    EXPECT_EQ(cut[0].segments[0].p3.x, 3);
+    EXPECT_EQ(cut[0].segments.unpacked()[0].p3.x, 3);
 }
 
 // What the program does not draw is written back byte for byte.

@@ -71,7 +71,7 @@ inline bezier straightSegment(double x0, double y0, double x1, double y1) {
 inline std::vector<bezier_list> cutSegments(const cli::SvgSheet& sheet) {
     std::vector<bezier_list> paths;
     for (const cli::ToolPath& path : cli::toolPaths(sheet, layer_title::cut))
-        paths.push_back(path.segments);
+        paths.push_back(path.segments.unpacked());
     return paths;
 }
 
