@@ -20,6 +20,7 @@
 #include "design_loading.h"
 #include "design_picture_pdf.h"
 #include "files.h"
+#include "pdf_matrix.h"
 #include "sheet_images.h"
 #include "spot_cut_lines.h"
 #include "svg_sheet.h"
@@ -68,17 +69,7 @@ std::optional<double> plainNumber(const char* text) {
     return value;
 }
 
-// A PDF matrix [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
-struct Matrix {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-    // This matrix applied first, then `then`.
-    Matrix followedBy(const Matrix& then) const {
-        return {a * then.a + b * then.c,          a * then.b + b * then.d,
-                c * then.a + d * then.c,          c * then.b + d * then.d,
-                e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
-    }
-};
+using Matrix = PdfMatrix;
 
 // A number as a PDF content stream writes one: no exponent, a few places.
 std::string pdfNumber(double value) {

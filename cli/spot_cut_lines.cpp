@@ -18,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "pdf_matrix.h"
 #include "spot_colours.h"
 #include "svg_number.h"
 #include "svg_sheet.h"
@@ -29,18 +30,7 @@ namespace {
 
 // ---- PDF --------------------------------------------------------------------------------------
 
-// A PDF matrix [a b c d e f]: x' = a x + c y + e, y' = b x + d y + f.
-struct Matrix {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-
-    // This matrix applied first, then `then` (PDF's "cm" makes M x CTM).
-    Matrix followedBy(const Matrix& then) const {
-        return {a * then.a + b * then.c,          a * then.b + b * then.d,
-                c * then.a + d * then.c,          c * then.b + d * then.d,
-                e * then.a + f * then.c + then.e, e * then.b + f * then.d + then.f};
-    }
-    Geom::Point apply(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
-};
+using Matrix = PdfMatrix;
 
 // Nested forms deeper than this are not followed (a form that draws itself).
 constexpr int kMaxFormDepth = 12;
@@ -114,8 +104,8 @@ private:
                                                                    : 0;
         }
         Geom::Point designPoint(double x, double y) {
-            const Geom::Point page = state_.ctm.apply(x, y);
-            return walker_.toDesign_.apply(page[Geom::X], page[Geom::Y]);
+            const Geom::Point page = state_.ctm.applied<Geom::Point>(x, y);
+            return walker_.toDesign_.applied<Geom::Point>(page[Geom::X], page[Geom::Y]);
         }
         std::string nameOperand() {
             return !operands_.empty() && operands_.back().isName() ? operands_.back().getName()
