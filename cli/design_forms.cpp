@@ -24,6 +24,7 @@
 #include "sheet_images.h"
 #include "spot_cut_lines.h"
 #include "svg_sheet.h"
+#include "svg_xml.h"
 #include "text.h"
 #include "user_error.h"
 
@@ -35,21 +36,6 @@ constexpr const char* kPdfFile = "data-tarnis-pdf";
 constexpr const char* kPdfPage = "data-tarnis-pdf-page";
 constexpr const char* kPdfSha256 = "data-tarnis-pdf-sha256";
 constexpr const char* kPdfCutSpots = "data-tarnis-pdf-cut-spots";
-
-std::string escapedAttribute(const std::string& value) {
-    std::string out;
-    for (const char c : value) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
-}
 
 std::vector<std::string> splitAtCommas(const std::string& text) {
     std::vector<std::string> parts;
@@ -499,9 +485,9 @@ std::string withCopiesAsForms(std::string sheetPdf, const std::vector<PlacedCopy
 std::string pdfDesignAttributes(const PdfDesignCopy& copy) {
     std::string spots;
     for (const std::string& name : copy.cutSpots) spots += (spots.empty() ? "" : ",") + name;
-    return std::string(" ") + kPdfFile + "=\"" + escapedAttribute(copy.file) + "\" " + kPdfPage +
-           "=\"" + std::to_string(copy.page) + "\" " + kPdfSha256 + "=\"" + copy.sha256 + "\" " +
-           kPdfCutSpots + "=\"" + escapedAttribute(spots) + "\"";
+    return std::string(" ") + kPdfFile + "=\"" + XmlText::escaped(copy.file, false) + "\" " +
+           kPdfPage + "=\"" + std::to_string(copy.page) + "\" " + kPdfSha256 + "=\"" + copy.sha256 +
+           "\" " + kPdfCutSpots + "=\"" + XmlText::escaped(spots, false) + "\"";
 }
 
 std::string sheetPdfWithForms(const std::string& svgText, const page_size& page,
